@@ -1,0 +1,58 @@
+// Corvane2::CameraControlDlg: the camera control dialog, connected to one camera object.
+//
+// The dialog itself is drawn by the managed GUI companion installed beside this library; this
+// object creates it on construction and forwards every call to it on the calling thread. Failures
+// raised by the managed runtime or the dialog reach the caller as Corvane2::ManagedException.
+#pragma once
+
+#include <Corvane2/CameraBase.h>
+#include <Corvane2/Export.h>
+
+namespace Corvane2 {
+
+struct ControlDlgImpl;
+
+class CORVANE2GUI_API CameraControlDlg {
+public:
+    /// Creates the managed control dialog (not yet shown). Starts or joins the managed runtime on
+    /// first use and registers the companion resolver first, so the companions are found in this
+    /// library's folder.
+    /// @throws ManagedException when the dialog cannot be created (e.g. a companion is missing);
+    ///         std::bad_alloc when memory runs out. Nothing is left behind in either case.
+    CameraControlDlg();
+    /// Drops this object's reference to the managed dialog. Calls nothing on the dialog: hide or
+    /// disconnect it first if that is wanted.
+    ~CameraControlDlg();
+
+    CameraControlDlg(const CameraControlDlg&) = delete;
+    CameraControlDlg& operator=(const CameraControlDlg&) = delete;
+
+    /// Connects the dialog to pCamera, a Camera or GigECamera of the camera library. The camera
+    /// stays the caller's and must outlive the connection. A null pointer or a camera of another
+    /// kind connects the dialog to no camera.
+    void Connect(CameraBase* pCamera);
+    /// Disconnects the dialog from its camera.
+    void Disconnect();
+    /// Shows the dialog modelessly and returns at once.
+    void Show();
+    /// Shows the dialog modelessly with pParent as its parent window. pParent is a native window
+    /// id; only its low 32 bits are passed on (X11 window ids fit).
+    void Show(void* pParent);
+    /// Shows the dialog modally: returns when the user has closed it.
+    void ShowModal();
+    /// Same as Show(void*): shows the dialog with a parent window, modelessly.
+    void ShowModal(void* pParent);
+    /// Hides the dialog.
+    void Hide();
+    /// Asks the dialog whether it is visible (never cached).
+    bool IsVisible();
+    /// Sets the dialog's title. Each byte of title becomes one 16-bit character, sign-extended:
+    /// ASCII stays as it is, bytes 0x80-0xFF become U+FF80-U+FFFF (no code page, no UTF-8
+    /// decoding). A null title sets an empty one.
+    void SetTitle(const char* title);
+
+private:
+    ControlDlgImpl* m_pImpl;
+};
+
+} // namespace Corvane2

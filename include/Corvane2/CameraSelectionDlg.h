@@ -1,0 +1,48 @@
+// Corvane2::CameraSelectionDlg: lets the user pick cameras and hands their identifiers back.
+//
+// The dialog itself is drawn by the managed GUI companion installed beside this library; this
+// object creates it on construction and runs it on the calling thread. Failures raised by the
+// managed runtime or the dialog reach the caller as Corvane2::ManagedException.
+#pragma once
+
+#include <Corvane2/CameraBase.h>
+#include <Corvane2/Export.h>
+
+namespace Corvane2 {
+
+struct SelectionDlgImpl;
+
+class CORVANE2GUI_API CameraSelectionDlg {
+public:
+    /// Creates the managed selection dialog (not yet shown). Starts or joins the managed runtime
+    /// on first use and registers the companion resolver first.
+    /// @throws ManagedException when the dialog cannot be created; std::bad_alloc when memory
+    ///         runs out. Nothing is left behind in either case.
+    CameraSelectionDlg();
+    /// Drops this object's reference to the managed dialog; calls nothing on it.
+    ~CameraSelectionDlg();
+
+    CameraSelectionDlg(const CameraSelectionDlg&) = delete;
+    CameraSelectionDlg& operator=(const CameraSelectionDlg&) = delete;
+
+    /// Runs the dialog modally and returns when the user has closed it.
+    ///
+    /// *pOk receives true when the user confirmed, false otherwise; on false nothing else is read
+    /// or written. On true, *pSize is read as the capacity of pGuid in records and then receives
+    /// the number of selected cameras (which may exceed the capacity: the rest were left out),
+    /// and the first min(capacity, count) records of pGuid receive their identifiers in the
+    /// dialog's order; records after those are untouched. A capacity of 0, or one of 2^31 or
+    /// more, writes no record (pGuid may then be null).
+    /// @pre pOk and pSize point to writable storage; pGuid has room for capacity records.
+    /// @throws ManagedException for a failure of the dialog; what was written before it stays.
+    void ShowModal(bool* pOk, ZVTGuid* pGuid, unsigned int* pSize);
+    /// Sets the dialog's title. Each byte of title becomes one 16-bit character, sign-extended:
+    /// ASCII stays as it is, bytes 0x80-0xFF become U+FF80-U+FFFF (no code page, no UTF-8
+    /// decoding). A null title sets an empty one.
+    void SetTitle(const char* title);
+
+private:
+    SelectionDlgImpl* m_pImpl;
+};
+
+} // namespace Corvane2

@@ -1,0 +1,33 @@
+// AssemblyResolver: lets the runtime find this library's companions in the library's own folder.
+//
+// Constructing one subscribes the IL half's handler OnResolveFailed to the AssemblyResolve event
+// of the application domain current on the calling thread. The subscription stays for the life
+// of the domain (destroying the value undoes nothing), so n constructions leave n subscriptions;
+// the handler keeps no state, so their number changes no answer.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace AssemblyResolver {
+
+class AssemblyResolver {
+public:
+    /// Subscribes the handler (starting or joining the runtime first if need be).
+    AssemblyResolver();
+    /// Does nothing: the subscription stays with the runtime.
+    ~AssemblyResolver() = default;
+
+    AssemblyResolver(const AssemblyResolver&) = delete;
+    AssemblyResolver& operator=(const AssemblyResolver&) = delete;
+
+    /// The native half of OnResolveFailed: the file that answers a failed load of requestedName,
+    /// given this library's reference display names in order, or none. Uses the system's module
+    /// functions to find this library's folder; keeps nothing between calls.
+    static std::optional<std::u16string> ResolveFailed(
+        std::u16string_view requestedName, std::span<const std::u16string_view> referenceNames);
+};
+
+} // namespace AssemblyResolver

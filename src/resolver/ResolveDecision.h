@@ -1,0 +1,42 @@
+// The companion resolver's decision, free of the managed runtime: given what a failed assembly
+// load asked for and what this library references, find the file to load, or answer none.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace AssemblyResolver {
+
+/// File name under which this library is installed and loaded; its folder holds the companions.
+inline constexpr char kOwnFileName[] = "libCorvane2GUI_v140.so";
+
+/// The three module functions the decision needs, so that tests can stand in for the system's.
+/// They behave like their Windows namesakes as this library uses them (see runtime/Module.h).
+class ModuleFunctions {
+public:
+    virtual ~ModuleFunctions() = default;
+    /// The module already loaded under fileName with one more reference on it, or null.
+    virtual void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) = 0;
+    /// Writes the module's full path (at most size units, zero included, cut short when longer);
+    /// returns the units written without the zero (size when cut short), 0 on failure.
+    virtual std::uint32_t GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size) = 0;
+    /// Gives back the reference taken by LoadLibraryExW.
+    virtual bool FreeLibrary(void* module) = 0;
+};
+
+/// Size of the module path buffer, terminating zero included.
+inline constexpr std::uint32_t kModulePathCapacity = 256;
+
+/// The path of the file that answers a failed load of requestedName (an assembly display name:
+/// simple name, usually followed by ", Version=..., Culture=..., PublicKeyToken=..."), or none.
+/// referenceNames are the display names of this library's references, in reference-table order.
+/// Only a reference whose simple name equals the requested one exactly can match; the answer is
+/// then <folder of this library>/<requested simple name>.dll.
+std::optional<std::u16string> FindCandidatePath(std::u16string_view requestedName,
+                                                std::span<const std::u16string_view> referenceNames,
+                                                ModuleFunctions& modules);
+
+} // namespace AssemblyResolver

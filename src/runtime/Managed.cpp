@@ -1,0 +1,180 @@
+// GC handles, strings, arrays, fields, thunks and exception capture over the runtime's C API.
+#include "runtime/MonoAccess.h"
+
+#include <Corvane2/ManagedException.h>
+
+#include <mono/metadata/debug-helpers.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace Corvane2_Runtime {
+
+using detail::FromMono;
+using detail::ToMono;
+
+namespace {
+
+// Lone surrogates become U+FFFD; the runtime's own UTF-8 conversion gives up on them entirely.
+std::string ToUtf8(std::u16string_view units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string FullTypeName(MonoClass* klass)
+{
+    std::string name = mono_class_get_name(klass);
+    MonoClass* outer = klass;
+    while (MonoClass* nesting = mono_class_get_nesting_type(outer)) {
+        name = std::string(mono_class_get_name(nesting)) + "+" + name;
+        outer = nesting;
+    }
+    const char* ns = mono_class_get_namespace(outer);
+    return (ns && *ns) ? std::string(ns) + "." + name : name;
+}
+
+// Exception.Message, read without running anything riskier than the property itself: the
+// getter is resolved virtually (mono_runtime_invoke does not dispatch) and a throwing getter
+// leaves the message empty.
+std::string ExceptionMessage(MonoObject* exception)
+{
+    static MonoMethod* const getMessage =
+        mono_class_get_method_from_name(mono_get_exception_class(), "get_Message", 0);
+    MonoMethod* method = mono_object_get_virtual_method(exception, getMessage);
+    MonoObject* nested = nullptr;
+    MonoObject* message = mono_runtime_invoke(method, exception, nullptr, &nested);
+    if (nested != nullptr || message == nullptr) {
+        return {};
+    }
+    return ToUtf8(StringUnits(FromMono(message)));
+}
+
+} // namespace
+
+Handle NewHandle()
+{
+    EnterRuntime();
+    return mono_gchandle_new(nullptr, /*pinned=*/false);
+}
+
+Object* HandleTarget(Handle handle)
+{
+    EnterRuntime();
+    return FromMono(mono_gchandle_get_target(handle));
+}
+
+void SetHandleTarget(Handle handle, Object* target)
+{
+    // No C function sets a handle's target; the IL half does it with GCHandle.Target.
+    static const Thunk<void(void*, Object*)> setTarget{"Corvane2GUI.RuntimeSupport", "SetHandleTarget"};
+    setTarget(reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle)), target);
+}
+
+void FreeHandle(Handle handle)
+{
+    EnterRuntime();
+    mono_gchandle_free(handle);
+}
+
+Object* NewString(const char16_t* text)
+{
+    static_assert(sizeof(mono_unichar2) == sizeof(char16_t), "16-bit code units");
+    EnterRuntime();
+    // Copies the units up to the first zero unit.
+    return FromMono(reinterpret_cast<MonoObject*>(
+        mono_string_from_utf16(reinterpret_cast<const mono_unichar2*>(text))));
+}
+
+std::u16string StringUnits(Object* string)
+{
+    if (string == nullptr) {
+        return {};
+    }
+    auto* s = reinterpret_cast<MonoString*>(ToMono(string));
+    return std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(s)),
+                          static_cast<std::size_t>(mono_string_length(s)));
+}
+
+std::uint32_t ArrayLength(Object* array)
+{
+    return static_cast<std::uint32_t>(mono_array_length(reinterpret_cast<MonoArray*>(ToMono(array))));
+}
+
+Object* ArrayElement(Object* array, std::uint32_t index)
+{
+    return FromMono(mono_array_get(reinterpret_cast<MonoArray*>(ToMono(array)), MonoObject*, index));
+}
+
+UInt32Field UInt32Field::OfArrayElement(Object* array, const char* name)
+{
+    MonoClass* element = mono_class_get_element_class(mono_object_get_class(ToMono(array)));
+    MonoClassField* field = element ? mono_class_get_field_from_name(element, name) : nullptr;
+    if (field == nullptr || mono_type_get_type(mono_field_get_type(field)) != MONO_TYPE_U4 ||
+        (mono_field_get_flags(field) & 0x10 /* FIELD_ATTRIBUTE_STATIC */) != 0) {
+        throw std::runtime_error(std::string("Corvane2GUI: the companion's element type has no "
+                                             "uint instance field '") + name + "'");
+    }
+    // The offset counts from the start of the object, header included.
+    return UInt32Field(mono_field_get_offset(field));
+}
+
+void ThrowManagedException(Object* exception)
+{
+    MonoObject* object = ToMono(exception);
+    std::string typeName = FullTypeName(mono_object_get_class(object));
+    std::string message = ExceptionMessage(object);
+    throw Corvane2::ManagedException(mono_gchandle_new(object, false), std::move(typeName),
+                                     std::move(message));
+}
+
+void ThrowNullReference()
+{
+    // Made by managed code: building an exception through the C API runs its constructor in a
+    // way that can abort under the default thread-suspend mode.
+    static const Thunk<Object*()> make{"Corvane2GUI.RuntimeSupport", "NewNullReferenceException"};
+    ThrowManagedException(make());
+}
+
+void* LookUpThunk(const char* className, const char* method, int parameterCount)
+{
+    EnterRuntime();
+    const std::string qualified = className;
+    const auto dot = qualified.rfind('.');
+    const std::string ns = dot == std::string::npos ? std::string() : qualified.substr(0, dot);
+    const std::string name = dot == std::string::npos ? qualified : qualified.substr(dot + 1);
+    MonoClass* klass = mono_class_from_name(detail::ILHalfImage(), ns.c_str(), name.c_str());
+    MonoMethod* found = klass ? mono_class_get_method_from_name(klass, method, parameterCount) : nullptr;
+    if (found == nullptr) {
+        throw std::runtime_error("Corvane2GUI: the IL half has no method " + qualified + "." + method);
+    }
+    return mono_method_get_unmanaged_thunk(found);
+}
+
+} // namespace Corvane2_Runtime

@@ -1,0 +1,134 @@
+// The runtime layer: everything the rest of the library needs of the managed runtime, without a
+// single runtime type in sight. Only src/runtime/ includes the runtime's headers.
+//
+//   Corvane2_Runtime::EnterRuntime();                  // runtime up, IL half loaded, thread attached
+//   static const Thunk<void(Object*, Object*)> call{"Corvane2GUI.CompanionCallSites", "Connect"};
+//   call(dialog, camera);                              // a managed exception throws ManagedException
+//
+// Raw Object pointers are only ever held on the stack: the collector moves objects but treats
+// every word on a thread's stack as a possible reference and pins what it finds there. Anything
+// that outlives a call is held through a GC handle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace Corvane2_Runtime {
+
+/// A managed object. Incomplete on purpose: it is only ever pointed to, from the stack.
+struct Object;
+
+/// The integer value of a GC handle.
+using Handle = std::uint32_t;
+
+namespace detail {
+extern thread_local bool t_entered;
+void EnterRuntimeSlow();
+} // namespace detail
+
+/// Makes the calling thread ready to call managed code: the first call in the process joins the
+/// runtime already running in it or starts one, and loads the IL half; the first call on a thread
+/// attaches that thread (exactly once: attaching an attached thread can abort the process).
+/// Throws ManagedException or std::runtime_error when the runtime cannot be made ready.
+inline void EnterRuntime()
+{
+    if (!detail::t_entered) {
+        detail::EnterRuntimeSlow();
+    }
+}
+
+// --- GC handles (strong, "normal" kind) ---------------------------------------------------
+/// A new strong handle with no target.
+Handle NewHandle();
+/// The handle's target (null when it has none).
+Object* HandleTarget(Handle handle);
+/// Makes the handle keep `target` alive instead of its previous target; the value stays.
+void SetHandleTarget(Handle handle, Object* target);
+/// Releases the handle; its value is invalid afterwards.
+void FreeHandle(Handle handle);
+
+// --- strings -----------------------------------------------------------------------------
+/// A new runtime string holding the code units before the first zero unit of `text`.
+Object* NewString(const char16_t* text);
+/// The code units of a runtime string (empty for null).
+std::u16string StringUnits(Object* string);
+
+// --- arrays of references ----------------------------------------------------------------
+/// Number of elements of a one-dimensional array.
+std::uint32_t ArrayLength(Object* array);
+/// Element `index` (< ArrayLength) of a one-dimensional array of references.
+Object* ArrayElement(Object* array, std::uint32_t index);
+
+/// Reads one public 32-bit unsigned instance field by its cached offset. Built once per class
+/// and field name; reading is a plain load, no call into the runtime.
+class UInt32Field {
+public:
+    /// The field `name` of the element class of `arrayType`'s class (an array of a class type).
+    /// Throws std::runtime_error when there is no such uint field.
+    static UInt32Field OfArrayElement(Object* array, const char* name);
+    std::uint32_t Read(Object* object) const noexcept
+    {
+        std::uint32_t value;
+        __builtin_memcpy(&value, reinterpret_cast<const unsigned char*>(object) + m_offset,
+                         sizeof value);
+        return value;
+    }
+
+private:
+    explicit UInt32Field(std::uint32_t offset) : m_offset(offset) {}
+    std::uint32_t m_offset;
+};
+
+// --- exceptions --------------------------------------------------------------------------
+/// Turns a managed exception object into Corvane2::ManagedException and throws it.
+[[noreturn]] void ThrowManagedException(Object* exception);
+/// Throws the runtime's own NullReferenceException as ManagedException.
+[[noreturn]] void ThrowNullReference();
+
+// --- calls into the IL half --------------------------------------------------------------
+/// The unmanaged thunk of the static method `method` with `parameterCount` parameters of the
+/// IL half's class `className` ("Namespace.Class"). Throws std::runtime_error if there is none.
+void* LookUpThunk(const char* className, const char* method, int parameterCount);
+
+template <class Signature>
+class Thunk;
+
+/// A cached unmanaged thunk of a static method of the IL half. Parameters and results use the
+/// thunk's native forms: Object* for references, std::int32_t, void* for IntPtr, and
+/// std::uint8_t for bool. A managed exception is thrown as ManagedException.
+template <class R, class... Args>
+class Thunk<R(Args...)> {
+public:
+    Thunk(const char* className, const char* method)
+        : m_function(reinterpret_cast<Function>(
+              LookUpThunk(className, method, static_cast<int>(sizeof...(Args)))))
+    {
+    }
+
+    R operator()(Args... args) const
+    {
+        EnterRuntime();
+        Object* exception = nullptr;
+        if constexpr (std::is_void_v<R>) {
+            m_function(args..., &exception);
+            if (exception) {
+                ThrowManagedException(exception);
+            }
+        } else {
+            // When the thunk reports an exception its result is undefined: test first.
+            R result = m_function(args..., &exception);
+            if (exception) {
+                ThrowManagedException(exception);
+            }
+            return result;
+        }
+    }
+
+private:
+    using Function = R (*)(Args..., Object**);
+    Function m_function;
+};
+
+} // namespace Corvane2_Runtime

@@ -1,0 +1,58 @@
+// Corvane2::ManagedException: owns a strong handle to the original exception object, shared by
+// all copies, freed with the last one.
+#include <Corvane2/ManagedException.h>
+
+#include "runtime/Managed.h"
+
+#include <utility>
+
+namespace Corvane2 {
+
+struct ManagedException::State {
+    State(std::uint32_t h, std::string type, std::string text)
+        : handle(h), typeName(std::move(type)), message(std::move(text))
+    {
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        if (handle != 0) {
+            Corvane2_Runtime::FreeHandle(handle);
+        }
+    }
+
+    std::uint32_t handle;
+    std::string typeName;
+    std::string message;
+};
+
+namespace {
+std::string Describe(const std::string& typeName, const std::string& message)
+{
+    return message.empty() ? typeName : typeName + ": " + message;
+}
+} // namespace
+
+ManagedException::ManagedException(std::uint32_t exceptionHandle, std::string typeName,
+                                   std::string message)
+    : std::runtime_error(Describe(typeName, message))
+{
+    // If this allocation fails the handle must not leak: free it before the failure leaves.
+    try {
+        m_state = std::make_shared<const State>(exceptionHandle, std::move(typeName), std::move(message));
+    } catch (...) {
+        Corvane2_Runtime::FreeHandle(exceptionHandle);
+        throw;
+    }
+}
+
+ManagedException::ManagedException(const ManagedException&) noexcept = default;
+ManagedException& ManagedException::operator=(const ManagedException&) noexcept = default;
+ManagedException::~ManagedException() = default;
+
+const std::string& ManagedException::typeName() const noexcept { return m_state->typeName; }
+const std::string& ManagedException::message() const noexcept { return m_state->message; }
+std::uint32_t ManagedException::exceptionHandle() const noexcept { return m_state->handle; }
+
+} // namespace Corvane2

@@ -1,0 +1,123 @@
+// Joining or starting the managed runtime, attaching threads, and loading the IL half.
+//
+// Nothing here runs when the library is loaded: the first dialog construction gets here through
+// EnterRuntime(). Start-up happens at most once per process; a runtime that the host (or anyone
+// else) already started is joined instead.
+#include "runtime/MonoAccess.h"
+
+#include "resolver/AssemblyResolver.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern const unsigned char kEmbeddedILHalf[];
+extern const std::size_t kEmbeddedILHalf_size;
+
+namespace Corvane2_Runtime::detail {
+namespace {
+
+constexpr char kRuntimeVersion[] = "v4.0.30319";
+constexpr char kMonoLibrary[] = "libmonosgen-2.0.so.1";
+
+std::once_flag g_runtimeOnce;
+std::once_flag g_ilHalfOnce;
+MonoImage* g_ilHalfImage = nullptr;
+
+// Internal call behind the IL half's resolver handler: the decision is made in C++. Code reached
+// from the runtime must not let a C++ exception unwind into managed frames, so everything is
+// caught here and handed back as a pending managed exception.
+MonoString* FindCandidatePathCall(MonoString* requestedName, MonoArray* referenceNames)
+{
+    try {
+        const std::u16string requested = StringUnits(FromMono(reinterpret_cast<MonoObject*>(requestedName)));
+        std::vector<std::u16string> names;
+        const std::uint32_t count = referenceNames ? ArrayLength(FromMono(reinterpret_cast<MonoObject*>(referenceNames))) : 0;
+        names.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            names.push_back(StringUnits(ArrayElement(FromMono(reinterpret_cast<MonoObject*>(referenceNames)), i)));
+        }
+        const std::vector<std::u16string_view> views(names.begin(), names.end());
+        const std::optional<std::u16string> candidate =
+            AssemblyResolver::AssemblyResolver::ResolveFailed(requested, views);
+        if (!candidate) {
+            return nullptr;
+        }
+        return reinterpret_cast<MonoString*>(ToMono(NewString(candidate->c_str())));
+    } catch (const std::bad_alloc&) {
+        mono_runtime_set_pending_exception(mono_get_exception_out_of_memory(), false);
+    } catch (const std::exception& error) {
+        mono_runtime_set_pending_exception(mono_get_exception_execution_engine(error.what()), false);
+    } catch (...) {
+        mono_runtime_set_pending_exception(
+            mono_get_exception_execution_engine("unknown native failure in the companion resolver"), false);
+    }
+    return nullptr;
+}
+
+void StartOrJoinRuntime()
+{
+    if (mono_get_root_domain() != nullptr) {
+        return; // the host (or another library) runs it already: join that one
+    }
+    // When the host loaded us with RTLD_LOCAL, the runtime's helper library cannot see the
+    // runtime's symbols and file APIs fail; promote the already-loaded runtime to global scope.
+    if (void* self = dlopen(kMonoLibrary, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL)) {
+        dlclose(self); // the promotion stays; only the extra reference is given back
+    }
+    // Without the runtime's configuration, dllmaps are missing and WinForms fails to start.
+    mono_config_parse(nullptr);
+    if (mono_jit_init_version("Corvane2GUI", kRuntimeVersion) == nullptr) {
+        throw std::runtime_error("Corvane2GUI: the managed runtime could not be started");
+    }
+}
+
+void LoadILHalf()
+{
+    mono_add_internal_call("AssemblyResolver.AssemblyResolver::FindCandidatePath",
+                           reinterpret_cast<const void*>(&FindCandidatePathCall));
+
+    // Loaded from memory without a file name: an image named with a relative name would make the
+    // current directory a fallback location for its references, bypassing the resolver.
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* image = mono_image_open_from_data_with_name(
+        reinterpret_cast<char*>(const_cast<unsigned char*>(kEmbeddedILHalf)),
+        static_cast<std::uint32_t>(kEmbeddedILHalf_size), /*need_copy=*/true, &status,
+        /*refonly=*/false, /*name=*/nullptr);
+    if (image == nullptr || status != MONO_IMAGE_OK) {
+        throw std::runtime_error("Corvane2GUI: the embedded IL half is not a valid image");
+    }
+    // The assembly takes over the image's reference; both live as long as the process.
+    MonoAssembly* assembly = mono_assembly_load_from_full(image, "", &status, false);
+    if (assembly == nullptr || status != MONO_IMAGE_OK) {
+        throw std::runtime_error("Corvane2GUI: the embedded IL half could not be loaded");
+    }
+    g_ilHalfImage = mono_assembly_get_image(assembly);
+}
+
+} // namespace
+
+thread_local bool t_entered = false;
+
+void EnterRuntimeSlow()
+{
+    std::call_once(g_runtimeOnce, StartOrJoinRuntime);
+    // Attach only a thread that is not attached yet: attaching again can abort the process when
+    // a collection holds a runtime lock at that moment.
+    if (mono_domain_get() == nullptr) {
+        mono_thread_attach(mono_get_root_domain());
+    }
+    std::call_once(g_ilHalfOnce, LoadILHalf);
+    t_entered = true;
+}
+
+MonoImage* ILHalfImage()
+{
+    return g_ilHalfImage;
+}
+
+} // namespace Corvane2_Runtime::detail
