@@ -1,0 +1,207 @@
+// C entry points through which managed code drives the simulated cameras (P/Invoke).
+//
+// Managed code holds the address of a camera's Camera or GigECamera view, as the GUI library handed
+// it over, together with its kind. Each call turns that address back into the view's type first and
+// only then into CameraBase*, so the conversion stays right whatever the layout of the kinds.
+#include <Corvane2Camera/SimulatedCameras.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using Corvane2::CameraBase;
+using Corvane2::CameraStatus;
+
+constexpr std::int32_t kCameraKind = 0;
+constexpr std::int32_t kGigECameraKind = 1;
+
+std::int32_t Code(CameraStatus status) { return static_cast<std::int32_t>(status); }
+
+const std::int32_t kFailed = Code(CameraStatus::NotSupported);
+
+/// The camera behind a view, or null for a null view or an unknown kind.
+CameraBase* FromView(std::int32_t kind, void* view) {
+    if (view == nullptr)
+        return nullptr;
+    switch (kind) {
+    case kCameraKind:
+        return static_cast<Corvane2::Camera*>(view);
+    case kGigECameraKind:
+        return static_cast<Corvane2::GigECamera*>(view);
+    default:
+        return nullptr;
+    }
+}
+
+/// Copies at most capacity-1 bytes of text and a terminating zero; returns the full length.
+std::int32_t CopyText(const char* text, char* buffer, std::int32_t capacity) {
+    if (text == nullptr)
+        text = "";
+    const std::size_t length = std::strlen(text);
+    if (buffer != nullptr && capacity > 0) {
+        const std::size_t n = std::min(length, static_cast<std::size_t>(capacity) - 1);
+        std::memcpy(buffer, text, n);
+        buffer[n] = '\0';
+    }
+    return static_cast<std::int32_t>(
+        std::min<std::size_t>(length, std::numeric_limits<std::int32_t>::max()));
+}
+
+template <class Query>
+std::int32_t Text(std::int32_t kind, void* view, char* buffer, std::int32_t capacity,
+                  Query query) {
+    const CameraBase* camera = FromView(kind, view);
+    return CopyText(camera != nullptr ? query(*camera) : "", buffer, capacity);
+}
+
+// Runs `call` on the camera behind the view, or answers `failed` without one.
+template <class Result, class Call>
+Result With(std::int32_t kind, void* view, Result failed, Call call) {
+    CameraBase* camera = FromView(kind, view);
+    return camera != nullptr ? static_cast<Result>(call(*camera)) : failed;
+}
+
+} // namespace
+
+extern "C" {
+
+std::uint32_t Corvane2Camera_Count(void) {
+    return static_cast<std::uint32_t>(Corvane2Camera::SimulatedCameraCount());
+}
+
+std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** pView) {
+    CameraBase* camera = Corvane2Camera::SimulatedCamera(index);
+    if (camera == nullptr)
+        return Code(CameraStatus::OutOfRange);
+    std::int32_t kind = kCameraKind;
+    void* view = nullptr;
+    if (auto* gige = dynamic_cast<Corvane2::GigECamera*>(camera)) {
+        kind = kGigECameraKind;
+        view = gige;
+    } else {
+        view = dynamic_cast<Corvane2::Camera*>(camera);  // every listed camera is one or the other
+    }
+    if (pKind != nullptr)
+        *pKind = kind;
+    if (pView != nullptr)
+        *pView = view;
+    return Code(CameraStatus::Ok);
+}
+
+std::int32_t Corvane2Camera_GetModelName(std::int32_t kind, void* view, char* buffer,
+                                         std::int32_t capacity) {
+    return Text(kind, view, buffer, capacity,
+                [](const CameraBase& c) { return c.GetModelName(); });
+}
+
+std::int32_t Corvane2Camera_GetSerialNumber(std::int32_t kind, void* view, char* buffer,
+                                            std::int32_t capacity) {
+    return Text(kind, view, buffer, capacity,
+                [](const CameraBase& c) { return c.GetSerialNumber(); });
+}
+
+std::int32_t Corvane2Camera_GetVendorName(std::int32_t kind, void* view, char* buffer,
+                                          std::int32_t capacity) {
+    return Text(kind, view, buffer, capacity,
+                [](const CameraBase& c) { return c.GetVendorName(); });
+}
+
+std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view, std::uint32_t* words) {
+    const CameraBase* camera = FromView(kind, view);
+    if (camera == nullptr) {
+        if (words != nullptr)
+            std::fill_n(words, 4, 0u);
+        return kFailed;
+    }
+    if (words == nullptr)
+        return Code(CameraStatus::BufferTooSmall);
+    const Corvane2::ZVTGuid guid = camera->GetGuid();
+    std::copy_n(guid.value, 4, words);
+    return Code(CameraStatus::Ok);
+}
+
+std::int32_t Corvane2Camera_Open(std::int32_t kind, void* view) {
+    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.Open()); });
+}
+
+std::int32_t Corvane2Camera_Close(std::int32_t kind, void* view) {
+    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.Close()); });
+}
+
+std::int32_t Corvane2Camera_IsOpen(std::int32_t kind, void* view) {
+    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return c.IsOpen() ? 1 : 0; });
+}
+
+double Corvane2Camera_GetExposureTime(std::int32_t kind, void* view) {
+    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTime(); });
+}
+
+double Corvane2Camera_GetExposureTimeMin(std::int32_t kind, void* view) {
+    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTimeMin(); });
+}
+
+double Corvane2Camera_GetExposureTimeMax(std::int32_t kind, void* view) {
+    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTimeMax(); });
+}
+
+std::int32_t Corvane2Camera_SetExposureTime(std::int32_t kind, void* view, double microseconds) {
+    return With(kind, view, kFailed,
+                [=](CameraBase& c) { return Code(c.SetExposureTime(microseconds)); });
+}
+
+double Corvane2Camera_GetGain(std::int32_t kind, void* view) {
+    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGain(); });
+}
+
+double Corvane2Camera_GetGainMin(std::int32_t kind, void* view) {
+    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGainMin(); });
+}
+
+double Corvane2Camera_GetGainMax(std::int32_t kind, void* view) {
+    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGainMax(); });
+}
+
+std::int32_t Corvane2Camera_SetGain(std::int32_t kind, void* view, double decibels) {
+    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetGain(decibels)); });
+}
+
+std::int32_t Corvane2Camera_StartAcquisition(std::int32_t kind, void* view) {
+    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.StartAcquisition()); });
+}
+
+std::int32_t Corvane2Camera_StopAcquisition(std::int32_t kind, void* view) {
+    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.StopAcquisition()); });
+}
+
+std::int32_t Corvane2Camera_IsAcquiring(std::int32_t kind, void* view) {
+    return With(kind, view, std::int32_t{0},
+                [](CameraBase& c) { return c.IsAcquiring() ? 1 : 0; });
+}
+
+std::uint32_t Corvane2Camera_GetWidth(std::int32_t kind, void* view) {
+    return With(kind, view, std::uint32_t{0}, [](CameraBase& c) { return c.GetWidth(); });
+}
+
+std::uint32_t Corvane2Camera_GetHeight(std::int32_t kind, void* view) {
+    return With(kind, view, std::uint32_t{0}, [](CameraBase& c) { return c.GetHeight(); });
+}
+
+std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view, void* buffer,
+                                      std::int32_t bufferSize, std::uint32_t timeoutMs) {
+    return With(kind, view, kFailed, [=](CameraBase& c) {
+        if (bufferSize < 0)
+            return Code(CameraStatus::BufferTooSmall);
+        // This entry point promises Mono8 frames; other formats go through CameraBase::GrabFrame.
+        if (c.GetPixelFormat() != Corvane2::PixelFormat::Mono8)
+            return Code(CameraStatus::NotSupported);
+        return Code(c.GrabFrame(buffer, static_cast<std::size_t>(bufferSize), timeoutMs));
+    });
+}
+
+std::uint64_t Corvane2Camera_GetFrameCount(std::int32_t kind, void* view) {
+    return With(kind, view, std::uint64_t{0}, [](CameraBase& c) { return c.GetFrameCount(); });
+}
+
+} // extern "C"
