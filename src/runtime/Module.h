@@ -1,0 +1,53 @@
+// The three Windows module functions the resolver uses, as a thin stand-in over dlopen, dlinfo
+// and dlclose, taking and writing 16-bit text (char16_t).
+//
+// They keep their Windows names and the behaviour the resolver relies on:
+//   LoadLibraryExW(name, nullptr, 0)  ~ dlopen(name, RTLD_LAZY | RTLD_NOLOAD): the handle of a
+//       module already in the process under that file name, with one more reference counted on
+//       it. Unlike its namesake it never loads anything.
+//   GetModuleFileNameW(module, buf, n) ~ dlinfo(RTLD_DI_LINKMAP): the module's absolute path,
+//       with its namesake's truncation rule (see below).
+//   FreeLibrary(module)                ~ dlclose: gives back one reference.
+#pragma once
+
+#include "resolver/ResolveDecision.h"
+
+#include <cstdint>
+
+namespace Corvane2_Platform {
+
+/// Opaque handle of a module in the process (a dlopen handle).
+using HMODULE = void*;
+
+/// The module that is already loaded under fileName, with one more reference on it, or null.
+/// fileName is zero-terminated 16-bit text; it must be non-empty plain ASCII shorter than
+/// PATH_MAX (anything else gives null). A name without '/' matches a loaded library by the name
+/// it was loaded under (its SONAME, for one the program links). hFile must be null and flags 0:
+/// no other use is supported and either gives null. The lookup never loads a module, so it runs
+/// no module's initialisers.
+HMODULE LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) noexcept;
+
+/// Writes the full path of module, as UTF-16 with a terminating zero, into buffer[0, size).
+/// Returns the number of units written without the zero. When the path does not fit, writes its
+/// first size-1 units and a zero and returns size (so a result equal to size means "cut short",
+/// and the cut may split a surrogate pair). Returns 0 and writes nothing on failure: null module,
+/// null buffer, size 0, a path that is not valid UTF-8 or cannot be made absolute.
+/// The main program's path comes from /proc/self/exe. A library loaded under a relative path is
+/// given its folder resolved against the current working directory (links in the folder
+/// resolved, the file name kept), and only when that path still names the same loaded file;
+/// otherwise the query fails rather than name another file.
+std::uint32_t GetModuleFileNameW(HMODULE module, char16_t* buffer, std::uint32_t size) noexcept;
+
+/// Gives back one reference taken by LoadLibraryExW; true on success, false for a null handle or
+/// when dlclose reports an error. The module stays loaded while other references hold it.
+bool FreeLibrary(HMODULE module) noexcept;
+
+/// The resolver's view of the functions above.
+class SystemModuleFunctions final : public AssemblyResolver::ModuleFunctions {
+public:
+    void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) override;
+    std::uint32_t GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size) override;
+    bool FreeLibrary(void* module) override;
+};
+
+} // namespace Corvane2_Platform

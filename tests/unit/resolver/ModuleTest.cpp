@@ -1,0 +1,301 @@
+// The module-function stand-in against the real dynamic loader: a lookup finds only what is
+// already loaded, the path query reports absolute paths and cuts them short as documented.
+#include "runtime/Module.h"
+
+#include <Corvane2Camera/SimulatedCameras.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Corvane2_Platform;
+
+constexpr char16_t kCameraLibrary[] = u"libCorvane2Camera_v140.so";
+constexpr char kCameraLibraryNarrow[] = "libCorvane2Camera_v140.so";
+
+std::u16string WidenAscii(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+// The paths used here are ASCII; anything else shows up as '?'.
+std::string NarrowAscii(std::u16string_view text)
+{
+    std::string narrow;
+    for (const char16_t unit : text) {
+        narrow += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return narrow;
+}
+
+bool IsLoaded(const char* name)
+{
+    void* const handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+/// The file the camera library was really loaded from; using one of its functions also keeps
+/// the link to it.
+fs::path CameraLibraryFile()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&Corvane2Camera_Count), &info) == 0 || info.dli_fname == nullptr) {
+        return {};
+    }
+    return info.dli_fname;
+}
+
+/// The file of the loaded object whose path ends in "/" + fileName, found by walking the
+/// loader's list (not through the stand-in), or "" when there is none.
+fs::path LoadedObjectFile(const std::string& fileName)
+{
+    struct Search {
+        std::string suffix;
+        fs::path found;
+    } search{"/" + fileName, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& s = *static_cast<Search*>(data);
+            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.ends_with(s.suffix)) {
+                s.found = std::string(name);
+                return 1;
+            }
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+/// The full path the stand-in reports for module (any length), or "" when the query fails.
+std::u16string QueryPath(HMODULE module)
+{
+    std::vector<char16_t> buffer(1 << 16);
+    const std::uint32_t written =
+        GetModuleFileNameW(module, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+    if (written == 0 || written >= buffer.size()) {
+        return {};
+    }
+    EXPECT_EQ(buffer[written], u'\0');
+    return {buffer.data(), written};
+}
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(CameraLibraryFile().empty()) << "camera library not linked";
+        ASSERT_TRUE(IsLoaded(kCameraLibraryNarrow));
+    }
+};
+
+TEST_F(ModuleTest, FindsLoadedLibraryAndReportsItsAbsolutePath)
+{
+    HMODULE const module = LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    ASSERT_NE(module, nullptr);
+
+    const std::string path = NarrowAscii(QueryPath(module));
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_TRUE(path.ends_with(std::string("/") + kCameraLibraryNarrow)) << path;
+    EXPECT_TRUE(fs::equivalent(path, CameraLibraryFile())) << path;
+
+    EXPECT_TRUE(FreeLibrary(module));
+    // The reference given back was the lookup's own: the program's link still holds the library.
+    EXPECT_TRUE(IsLoaded(kCameraLibraryNarrow));
+}
+
+TEST_F(ModuleTest, SystemObjectImplementsTheResolversView)
+{
+    SystemModuleFunctions system;
+    AssemblyResolver::ModuleFunctions& modules = system;
+    void* const module = modules.LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    char16_t buffer[AssemblyResolver::kModulePathCapacity];
+    const std::uint32_t written = modules.GetModuleFileNameW(module, buffer, std::size(buffer));
+    EXPECT_GT(written, 0u);
+    EXPECT_EQ(std::u16string_view(buffer, written), QueryPath(module));
+    EXPECT_TRUE(modules.FreeLibrary(module));
+}
+
+TEST_F(ModuleTest, NeverLoadsALibraryThatIsNotLoaded)
+{
+    // A library that is certainly on this system (beside the C library) and not in this process.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&getpid), &info), 0);
+    const fs::path systemFolder = fs::path(info.dli_fname).parent_path();
+    std::string chosen;
+    for (const char* name : {"libz.so.1", "libbz2.so.1.0", "liblzma.so.5", "libexpat.so.1", "libzstd.so.1"}) {
+        if (fs::exists(systemFolder / name) && !IsLoaded(name)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen.empty()) {
+        GTEST_SKIP() << "no unloaded system library found in " << systemFolder;
+    }
+
+    EXPECT_EQ(LoadLibraryExW(WidenAscii(chosen).c_str(), nullptr, 0), nullptr);
+    EXPECT_EQ(LoadLibraryExW(WidenAscii((systemFolder / chosen).string()).c_str(), nullptr, 0), nullptr);
+    EXPECT_FALSE(IsLoaded(chosen.c_str())) << chosen << " was loaded by the lookup";
+}
+
+TEST_F(ModuleTest, LookupRejectsWhatItDoesNotSupport)
+{
+    int file = 0;
+    struct Row {
+        const char* what;
+        const char16_t* name;
+        void* hFile;
+        std::uint32_t flags;
+    };
+    const Row rows[] = {
+        {"null name", nullptr, nullptr, 0},
+        // dlopen("") would hand out the main program.
+        {"empty name", u"", nullptr, 0},
+        // U+016F would narrow to 'o' if the high byte were dropped.
+        {"non-ASCII name", u"libCorvane2Camera_v140.s\u016F", nullptr, 0},
+        {"file handle", kCameraLibrary, &file, 0},
+        {"flags", kCameraLibrary, nullptr, 0x8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HMODULE const module = LoadLibraryExW(row.name, row.hFile, row.flags);
+        EXPECT_EQ(module, nullptr);
+        if (module != nullptr) {
+            FreeLibrary(module);
+        }
+    }
+}
+
+TEST_F(ModuleTest, PathQueryFailsWithoutModuleOrRoom)
+{
+    HMODULE const module = LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    char16_t buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+
+    EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, std::size(buffer)), 0u);
+    EXPECT_EQ(GetModuleFileNameW(module, buffer, 0), 0u);
+    EXPECT_EQ(GetModuleFileNameW(module, nullptr, 64), 0u);
+    EXPECT_EQ(std::u16string_view(buffer, std::size(buffer)), u"########") << "buffer written on failure";
+
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
+TEST_F(ModuleTest, CutsShortWithinTheGivenSize)
+{
+    HMODULE const module = LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    const std::u16string full = QueryPath(module);
+    const auto length = static_cast<std::uint32_t>(full.size());
+    ASSERT_GT(length, 5u);
+
+    struct Row {
+        const char* what;
+        std::uint32_t size;
+        std::uint32_t result;  // size when cut short, the path's length when it fits
+        std::uint32_t kept;    // units of the path written before the zero
+    };
+    const Row rows[] = {
+        {"size 1", 1, 1, 0},
+        {"size 5", 5, 5, 4},
+        {"one short of the zero", length, length, length - 1},
+        {"exact fit", length + 1, length, length},
+        {"room to spare", length + 2, length, length},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<char16_t> buffer(row.size + 4, u'#');
+        EXPECT_EQ(GetModuleFileNameW(module, buffer.data(), row.size), row.result);
+        EXPECT_EQ(std::u16string_view(buffer.data(), row.kept), std::u16string_view(full).substr(0, row.kept));
+        EXPECT_EQ(buffer[row.kept], u'\0');
+        for (std::size_t i = row.size; i < buffer.size(); ++i) {
+            EXPECT_EQ(buffer[i], u'#') << "written past the size at " << i;
+        }
+    }
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(ModuleTest, MainProgramPathIsTheExecutable)
+{
+    void* const program = dlopen(nullptr, RTLD_LAZY);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(NarrowAscii(QueryPath(program)), fs::read_symlink("/proc/self/exe").string());
+    dlclose(program);
+}
+
+// A library loaded under a relative path is reported with its absolute folder, and once the
+// working directory has moved on, the query fails rather than name a file that is not it.
+TEST_F(ModuleTest, RelativeLoadReportedOnlyWhileItNamesTheSameFile)
+{
+    const fs::path moduleFile = RESOLVER_TEST_MODULE_PATH;
+    const fs::path home = fs::current_path();
+    const fs::path elsewhere = fs::temp_directory_path() / ("corvane2-module-test-" + std::to_string(getpid()));
+    fs::create_directories(elsewhere / "empty");
+    fs::copy_file(moduleFile, elsewhere / moduleFile.filename(), fs::copy_options::overwrite_existing);
+
+    fs::current_path(moduleFile.parent_path());
+    const std::string relative = "./" + moduleFile.filename().string();
+    void* const module = dlopen(relative.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    link_map* map = nullptr;
+    ASSERT_EQ(dlinfo(module, RTLD_DI_LINKMAP, &map), 0);
+    EXPECT_STREQ(map->l_name, relative.c_str()) << "the loader no longer keeps relative names";
+
+    const std::string reported = NarrowAscii(QueryPath(module));
+    EXPECT_EQ(reported.front(), '/');
+    EXPECT_TRUE(fs::equivalent(reported, moduleFile)) << reported;
+
+    // A same-named copy in today's working directory is another file.
+    fs::current_path(elsewhere);
+    EXPECT_EQ(QueryPath(module), u"");
+    fs::current_path(elsewhere / "empty");
+    EXPECT_EQ(QueryPath(module), u"");
+
+    fs::current_path(home);
+    dlclose(module);
+    fs::remove_all(elsewhere);
+}
+
+// The camera library links the GUI library, so it is in this process under its own file name:
+// the resolver's decision with the real module functions answers with the GUI library's folder.
+TEST_F(ModuleTest, ResolverFindsTheLoadedGuiLibrarysFolder)
+{
+    const fs::path guiFile = LoadedObjectFile(AssemblyResolver::kOwnFileName);
+    ASSERT_FALSE(guiFile.empty()) << AssemblyResolver::kOwnFileName << " is not loaded";
+    ASSERT_EQ(guiFile.string().front(), '/');
+    ASSERT_LT(guiFile.string().size(), AssemblyResolver::kModulePathCapacity);
+
+    const std::u16string references[] = {
+        u"Corv2CameraControl_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
+        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
+    };
+    const std::u16string_view views[] = {references[0], references[1]};
+    SystemModuleFunctions modules;
+    const auto candidate = AssemblyResolver::FindCandidatePath(
+        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null", views, modules);
+
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(NarrowAscii(*candidate), (guiFile.parent_path() / "Corvane2Managed_v140.dll").string());
+    EXPECT_TRUE(IsLoaded(AssemblyResolver::kOwnFileName));
+}
+
+} // namespace
