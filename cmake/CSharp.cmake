@@ -41,7 +41,7 @@ function(corvane2_add_assembly target)
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
         COMMAND ${MCS_EXECUTABLE} -nologo -target:library -optimize+ -debug- -warnaserror+
-                -sdk:4.5 -out:${output} ${ref_args} ${sources}
+                -out:${output} ${ref_args} ${sources}
         DEPENDS ${sources} ${ref_deps}
         COMMENT "Compiling managed assembly ${ARG_ASSEMBLY}"
         VERBATIM COMMAND_EXPAND_LISTS)
