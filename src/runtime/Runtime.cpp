@@ -107,9 +107,13 @@ void EnterRuntimeSlow()
 {
     std::call_once(g_runtimeOnce, StartOrJoinRuntime);
     // Attach only a thread that is not attached yet: attaching again can abort the process when
-    // a collection holds a runtime lock at that moment.
+    // a collection holds a runtime lock at that moment. This form of attach leaves the thread in
+    // GC-safe mode, the right mode for native code: the collector suspends such a thread with a
+    // signal and scans its stack where it is. (mono_thread_attach leaves it GC-unsafe, where the
+    // collector waits for it to reach a safepoint, which a thread blocked in native code never
+    // does: the next collection on another thread would hang the process.)
     if (mono_domain_get() == nullptr) {
-        mono_thread_attach(mono_get_root_domain());
+        mono_jit_thread_attach(mono_get_root_domain());
     }
     std::call_once(g_ilHalfOnce, LoadILHalf);
     t_entered = true;
