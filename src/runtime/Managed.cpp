@@ -109,7 +109,7 @@ Object* NewString(const char16_t* text)
     EnterRuntime();
     // Copies the units up to the first zero unit.
     return FromMono(reinterpret_cast<MonoObject*>(
-        mono_string_from_utf16(reinterpret_cast<const mono_unichar2*>(text))));
+        mono_string_from_utf16(const_cast<mono_unichar2*>(reinterpret_cast<const mono_unichar2*>(text)))));
 }
 
 std::u16string StringUnits(Object* string)

@@ -1,0 +1,120 @@
+// Managed helpers for the runtime tests: look at the application domain from inside, the way only
+// managed code can. Called from C++ with mono_runtime_invoke (never through the library).
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+
+namespace Corvane2Tests
+{
+    public static class TestSupport
+    {
+        private static Delegate[] ResolveHandlers()
+        {
+            FieldInfo field = typeof(AppDomain).GetField("AssemblyResolve",
+                BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public);
+            Delegate handlers = (Delegate)field.GetValue(AppDomain.CurrentDomain);
+            return handlers == null ? new Delegate[0] : handlers.GetInvocationList();
+        }
+
+        // How many handlers the domain's AssemblyResolve event holds.
+        public static int ResolveSubscriptionCount()
+        {
+            return ResolveHandlers().Length;
+        }
+
+        private static string Describe(Exception e)
+        {
+            if (e is TargetInvocationException && e.InnerException != null)
+            {
+                e = e.InnerException;
+            }
+            return "throws " + e.GetType().FullName + ": " + e.Message;
+        }
+
+        // Asks every subscribed handler directly, as the runtime would after a failed search:
+        // one answer per handler, "null", the loaded assembly's location, or what it threw.
+        public static string[] AskHandlers(string requestedName)
+        {
+            List<string> answers = new List<string>();
+            foreach (Delegate handler in ResolveHandlers())
+            {
+                try
+                {
+                    Assembly answer = (Assembly)handler.DynamicInvoke(null, new ResolveEventArgs(requestedName));
+                    answers.Add(answer == null ? "null" : answer.Location);
+                }
+                catch (Exception e)
+                {
+                    answers.Add(Describe(e));
+                }
+            }
+            return answers.ToArray();
+        }
+
+        // Assembly.Load through the runtime's own search (and, when it fails, the event).
+        public static string Load(string name)
+        {
+            try
+            {
+                return Assembly.Load(name).Location;
+            }
+            catch (Exception e)
+            {
+                return Describe(e);
+            }
+        }
+
+        // Location of the loaded assembly of that simple name, or "" when none is loaded.
+        public static string LocationOfLoaded(string simpleName)
+        {
+            foreach (Assembly a in AppDomain.CurrentDomain.GetAssemblies())
+            {
+                if (a.GetName().Name == simpleName)
+                {
+                    return a.Location;
+                }
+            }
+            return "";
+        }
+
+        // Display names of this library's IL half references, in table order.
+        public static string[] ReferencesOf(string simpleName)
+        {
+            foreach (Assembly a in AppDomain.CurrentDomain.GetAssemblies())
+            {
+                if (a.GetName().Name == simpleName)
+                {
+                    List<string> names = new List<string>();
+                    foreach (AssemblyName r in a.GetReferencedAssemblies())
+                    {
+                        names.Add(r.FullName);
+                    }
+                    return names.ToArray();
+                }
+            }
+            return new string[0];
+        }
+
+        public static void FullCollection()
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+
+        // Allocates and collects without pause until told to stop (another thread's stress).
+        private static volatile bool s_stop;
+        public static void CollectUntilStopped()
+        {
+            s_stop = false;
+            while (!s_stop)
+            {
+                object[] garbage = new object[256];
+                for (int i = 0; i < garbage.Length; ++i) garbage[i] = new byte[64];
+                GC.Collect();
+            }
+        }
+        public static void StopCollecting() { s_stop = true; }
+    }
+}
