@@ -55,12 +55,17 @@ std::optional<std::u16string> FolderOfModule(ModuleFunctions& modules, void* mod
     }
 
     const std::u16string_view modulePath(path, written);
-    // Ordinal, case-sensitive; the first occurrence counts. At position 0 there is no folder in
-    // front of the name, which would again make the candidate relative to the current directory.
-    const std::size_t at = modulePath.find(ownFileName);
-    if (at == std::u16string_view::npos || at == 0) {
+    // The library's folder is everything before its own file name, which must be the path's last
+    // part (ordinal, case-sensitive). Taking the first occurrence anywhere would pick a wrong
+    // folder when a folder is named like the file ("/srv/libX.so/lib/libX.so" is in
+    // "/srv/libX.so/lib/", not "/srv/"). Without a folder in front of the name, the candidate
+    // would again be relative to the current directory: no answer either.
+    const std::size_t nameLength = ownFileName.size();
+    if (modulePath.size() <= nameLength || !modulePath.ends_with(ownFileName) ||
+        modulePath[modulePath.size() - nameLength - 1] != u'/') {
         return std::nullopt;
     }
+    const std::size_t at = modulePath.size() - nameLength;
     return std::u16string(modulePath.substr(0, at));
 }
 

@@ -34,8 +34,8 @@ inline constexpr std::uint32_t kModulePathCapacity = 256;
 /// simple name, usually followed by ", Version=..., Culture=..., PublicKeyToken=..."), or none.
 /// referenceNames are the display names of this library's references, in reference-table order.
 /// Only a reference whose simple name equals the requested one exactly can match; the answer is
-/// then <folder of this library>/<requested simple name>.dll. The folder is the module path up to
-/// the first occurrence of kOwnFileName; there is no answer when the module is not loaded under
+/// then <folder of this library>/<requested simple name>.dll. The folder is the module path without
+/// its last part, which must be kOwnFileName exactly; there is no answer when the module is not loaded under
 /// that name, the path query fails or is cut short, or no folder precedes the name (a bare name
 /// would be looked for in the current directory). A request that matches no reference calls no
 /// module function; every reference the lookup takes is given back before the answer.

@@ -257,9 +257,11 @@ const DecisionCase kCases[] = {
      .requested = u"Corvane2Managed_v140",
      .expectedCalls = kResolvedCalls,
      .path = u"/srv/libCorvane2GUI_v140.so" + LongFolder(300) + kOwnName},
+    // The own name as a folder's name earlier in the path: the folder is the one that holds the
+    // library, not the text before the first occurrence.
     {.name = "FolderNamedLikeFile",
      .requested = u"Corvane2Managed_v140",
-     .expected = u"/srv/Corvane2Managed_v140.dll",
+     .expected = u"/srv/libCorvane2GUI_v140.so/lib/Corvane2Managed_v140.dll",
      .expectedCalls = kResolvedCalls,
      .path = u"/srv/libCorvane2GUI_v140.so/lib/libCorvane2GUI_v140.so"},
     {.name = "NonAsciiFolderKept",
