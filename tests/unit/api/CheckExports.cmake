@@ -1,0 +1,31 @@
+# cmake -DLIBRARY=<lib.so> -DEXPECTED=<list.txt> -P CheckExports.cmake
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(actual)
+foreach(line IN LISTS lines)
+    # "<address> <type> <name>": keep the name
+    if(line MATCHES "^[0-9a-f]+ [A-Za-z] (.*)$")
+        list(APPEND actual "${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES actual)
+list(SORT actual)
+
+file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
+list(SORT expected)
+
+set(extra ${actual})
+list(REMOVE_ITEM extra ${expected})
+set(missing ${expected})
+list(REMOVE_ITEM missing ${actual})
+if(extra OR missing)
+    list(JOIN extra "\n  " extra_text)
+    list(JOIN missing "\n  " missing_text)
+    message(FATAL_ERROR "Exported symbols differ from ${EXPECTED}\nunexpected:\n  ${extra_text}\nmissing:\n  ${missing_text}")
+endif()
+message(STATUS "${LIBRARY}: exports match (${EXPECTED})")
