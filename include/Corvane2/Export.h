@@ -14,3 +14,10 @@
 #else
 #  define CORVANE2GUI_API __attribute__((visibility("default")))
 #endif
+
+// For private members of exported classes that callers cannot use anyway.
+#if defined(_WIN32)
+#  define CORVANE2GUI_LOCAL
+#else
+#  define CORVANE2GUI_LOCAL __attribute__((visibility("hidden")))
+#endif

@@ -37,6 +37,7 @@ public:
 
 private:
     struct State;
+    CORVANE2GUI_LOCAL explicit ManagedException(std::shared_ptr<const State> state);
     std::shared_ptr<const State> m_state;
 };
 

@@ -34,17 +34,24 @@ std::string Describe(const std::string& typeName, const std::string& message)
 }
 } // namespace
 
+// The state, the handle's owner, is made before anything else can fail, so the handle is freed on
+// every way out (its own allocation failing included).
 ManagedException::ManagedException(std::uint32_t exceptionHandle, std::string typeName,
                                    std::string message)
-    : std::runtime_error(Describe(typeName, message))
+    : ManagedException([&] {
+          try {
+              return std::make_shared<const State>(exceptionHandle, std::move(typeName), std::move(message));
+          } catch (...) {
+              Corvane2_Runtime::FreeHandle(exceptionHandle);
+              throw;
+          }
+      }())
 {
-    // If this allocation fails the handle must not leak: free it before the failure leaves.
-    try {
-        m_state = std::make_shared<const State>(exceptionHandle, std::move(typeName), std::move(message));
-    } catch (...) {
-        Corvane2_Runtime::FreeHandle(exceptionHandle);
-        throw;
-    }
+}
+
+ManagedException::ManagedException(std::shared_ptr<const State> state)
+    : std::runtime_error(Describe(state->typeName, state->message)), m_state(std::move(state))
+{
 }
 
 ManagedException::ManagedException(const ManagedException&) noexcept = default;
