@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <thread>
@@ -53,6 +55,8 @@ struct ForwardCase {
     std::function<void(CameraControlDlg&)> call;
     const char* entry; // the one entry expected, after "<dialog>."
 };
+void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ControlForwarding : public ControlDialogTest, public testing::WithParamInterface<ForwardCase> {};
 
@@ -122,6 +126,8 @@ struct ConnectCase {
     const char* managedClass;
     std::function<const void*(Corvane2::CameraBase*)> boundTo; // the view SetCamera must get
 };
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ControlConnect : public ControlDialogTest, public testing::WithParamInterface<ConnectCase> {};
 
@@ -244,6 +250,8 @@ struct ConnectFailure {
     const char* name;
     const char* thrower;
 };
+void PrintTo(const ConnectFailure& c, std::ostream* os) { *os << c.name; }
+
 
 class ControlConnectFailure : public ControlDialogTest,
                               public testing::WithParamInterface<ConnectFailure> {};

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,8 @@ struct Request {
     const char* requested;
     const char* answer; // file in the layout, "null", or "throws <type>" prefix
 };
+void PrintTo(const Request& c, std::ostream* os) { *os << c.name; }
+
 
 class ResolverAnswers : public ResolverTest, public testing::WithParamInterface<Request> {};
 

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -70,6 +72,8 @@ struct CopyCase {
     std::uint32_t expectedCount;  // *pSize afterwards
     std::uint32_t expectedCopied; // records written, from record 0
 };
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SelectionCopy : public SelectionDialogTest, public testing::WithParamInterface<CopyCase> {};
 
