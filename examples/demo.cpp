@@ -1,0 +1,57 @@
+// The demo camera application: lets the user pick cameras, prints their identifiers, and opens
+// the control dialog on the first one. Uses only the public headers and the camera library.
+#include <Corvane2/Corvane2GUI.h>
+#include <Corvane2Camera/SimulatedCameras.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void PrintGuid(const Corvane2::ZVTGuid& guid)
+{
+    std::printf("%08x-%08x-%08x-%08x\n", guid.value[0], guid.value[1], guid.value[2], guid.value[3]);
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        constexpr unsigned int kCapacity = 16;
+        Corvane2::ZVTGuid chosen[kCapacity];
+        unsigned int count = kCapacity;
+        bool ok = false;
+        {
+            Corvane2::CameraSelectionDlg selection;
+            selection.SetTitle("Corvane2 demo - select cameras");
+            selection.ShowModal(&ok, chosen, &count);
+        }
+        if (!ok) {
+            std::printf("Selection cancelled.\n");
+            return 0;
+        }
+        std::printf("Selected %u camera(s):\n", count);
+        for (unsigned int i = 0; i < count && i < kCapacity; ++i) {
+            PrintGuid(chosen[i]);
+        }
+        std::fflush(stdout);
+        if (count == 0) {
+            return 0;
+        }
+
+        Corvane2::CameraBase* camera = Corvane2Camera::FindSimulatedCamera(chosen[0]);
+        Corvane2::CameraControlDlg control;
+        control.SetTitle("Corvane2 demo - camera control");
+        control.Connect(camera);
+        control.ShowModal(); // returns when the user closes the dialog
+        control.Disconnect();
+        std::printf("Exposure when closed: %.1f us\n", camera ? camera->GetExposureTime() : 0.0);
+        return 0;
+    } catch (const Corvane2::ManagedException& e) {
+        std::fprintf(stderr, "demo: %s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "demo: %s\n", e.what());
+    }
+    return 1;
+}
