@@ -1,8 +1,12 @@
 // Corvane2::CameraControlDlg: the camera control dialog, connected to one camera object.
 //
 // The dialog itself is drawn by the managed GUI companion installed beside this library; this
-// object creates it on construction and forwards every call to it on the calling thread. Failures
-// raised by the managed runtime or the dialog reach the caller as Corvane2::ManagedException.
+// object creates it on construction and forwards every call to it on the calling thread.
+//
+// Every member may throw Corvane2::ManagedException: a failure raised by the managed runtime or by
+// the dialog reaches the caller as that exception, with the original exception object in it; the
+// object stays usable afterwards. Calls on one object must not overlap; different objects may be
+// used from different threads.
 #pragma once
 
 #include <Corvane2/CameraBase.h>
