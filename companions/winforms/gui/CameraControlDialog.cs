@@ -1,0 +1,72 @@
+// The camera control dialog as the GUI library sees it. Every member may be called on any thread;
+// the form itself lives on the companion's UI thread (UiThread.cs).
+using System;
+
+namespace Corvane2Managed.Gui
+{
+    public class CameraControlDialog
+    {
+        readonly ControlForm m_form;
+
+        /// <summary>Creates the (hidden) dialog; throws InvalidOperationException without a display.</summary>
+        public CameraControlDialog()
+        {
+            m_form = UiThread.Run(() => new ControlForm());
+        }
+
+        // Nobody can reach the form any more: free it, unless it is on screen (the user closes it).
+        ~CameraControlDialog()
+        {
+            ControlForm form = m_form;
+            if (form != null)
+                UiThread.Post(form.Release);
+        }
+
+        /// <summary>Connects the dialog to camera, which the dialog keeps; replaces any earlier camera.</summary>
+        public void Connect(ManagedCameraBase camera)
+        {
+            if (camera == null)
+                throw new ArgumentNullException("camera");
+            UiThread.Run(() => m_form.Connect(camera));
+        }
+
+        public void Disconnect()
+        {
+            UiThread.Run(m_form.Disconnect);
+        }
+
+        public void Show()
+        {
+            UiThread.Run(() => m_form.ShowModeless(false, 0));
+        }
+
+        /// <summary>Shows the dialog over parent, an X window id: one of our forms becomes its owner,
+        /// another existing window gets a transient-for hint, anything else is ignored.</summary>
+        public void Show(int parent)
+        {
+            UiThread.Run(() => m_form.ShowModeless(true, parent));
+        }
+
+        /// <summary>Shows the dialog and returns when the user has closed it.</summary>
+        public void ShowModal()
+        {
+            UiThread.Run(m_form.RunModal);
+            GC.KeepAlive(this);
+        }
+
+        public void Hide()
+        {
+            UiThread.Run(m_form.HideDialog);
+        }
+
+        public bool IsVisible()
+        {
+            return UiThread.Run(() => m_form.Visible);
+        }
+
+        public void SetTitle(string title)
+        {
+            UiThread.Run(() => { m_form.Text = title ?? string.Empty; });
+        }
+    }
+}
