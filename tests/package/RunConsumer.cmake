@@ -13,7 +13,10 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-# The probe companions replace the WinForms ones, so the round trip needs no screen.
+# The probe companions replace the WinForms ones, so the round trip needs no screen. The WinForms
+# files go first: install skips a file whose time stamp matches to the second.
+file(GLOB_RECURSE installed_companions ${prefix}/*_v140.dll)
+file(REMOVE ${installed_companions})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component probe)
 
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer-build
