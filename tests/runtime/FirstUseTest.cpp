@@ -45,7 +45,7 @@ TEST(FirstUse, ThreadsRacingTheFirstConstructionStartTheRuntimeOnce)
     std::atomic<int> working{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, i] {
             start.arrive_and_wait();
             try {
                 if (i % 2 == 0) {
