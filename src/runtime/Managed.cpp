@@ -105,11 +105,26 @@ void FreeHandle(Handle handle)
 
 Object* NewString(const char16_t* text)
 {
-    static_assert(sizeof(mono_unichar2) == sizeof(char16_t), "16-bit code units");
+    // Made by managed code (Marshal.PtrToStringUni copies the units up to the first zero unit):
+    // allocating through the C API from a thread in GC-safe mode aborts the process under the
+    // default thread-suspend mode as soon as the allocation has to start a collection.
+    using Function = MonoObject* (*)(const void*, MonoObject**);
+    static const Function ptrToStringUni = [] {
+        EnterRuntime();
+        MonoClass* marshal = mono_class_from_name(mono_get_corlib(), "System.Runtime.InteropServices", "Marshal");
+        MonoMethod* method = marshal ? mono_class_get_method_from_name(marshal, "PtrToStringUni", 1) : nullptr;
+        if (method == nullptr) {
+            throw std::runtime_error("Corvane2GUI: the runtime has no Marshal.PtrToStringUni(IntPtr)");
+        }
+        return reinterpret_cast<Function>(mono_method_get_unmanaged_thunk(method));
+    }();
     EnterRuntime();
-    // Copies the units up to the first zero unit.
-    return FromMono(reinterpret_cast<MonoObject*>(
-        mono_string_from_utf16(const_cast<mono_unichar2*>(reinterpret_cast<const mono_unichar2*>(text)))));
+    MonoObject* exception = nullptr;
+    MonoObject* string = ptrToStringUni(text, &exception);
+    if (exception != nullptr) {
+        ThrowManagedException(FromMono(exception));
+    }
+    return FromMono(string);
 }
 
 std::u16string StringUnits(Object* string)

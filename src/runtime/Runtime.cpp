@@ -47,7 +47,12 @@ MonoString* FindCandidatePathCall(MonoString* requestedName, MonoArray* referenc
         if (!candidate) {
             return nullptr;
         }
-        return reinterpret_cast<MonoString*>(ToMono(NewString(candidate->c_str())));
+        // Reached from managed code, so the thread is in GC-unsafe mode, where the C API may
+        // allocate (NewString goes through managed code, which this needs not and which would cost
+        // the first dialog its compilation).
+        static_assert(sizeof(mono_unichar2) == sizeof(char16_t), "16-bit code units");
+        return mono_string_from_utf16(const_cast<mono_unichar2*>(
+            reinterpret_cast<const mono_unichar2*>(candidate->c_str())));
     } catch (const std::bad_alloc&) {
         mono_runtime_set_pending_exception(mono_get_exception_out_of_memory(), false);
     } catch (const std::exception& error) {
