@@ -67,9 +67,22 @@ std::vector<std::string> Strings(MonoObject* array)
     return out;
 }
 
-MonoString* Text(const std::string& s)
+// A runtime string made by managed code (Marshal.PtrToStringAnsi reads UTF-8 here): allocating
+// through the C API from a thread in GC-safe mode aborts if the allocation starts a collection.
+MonoObject* Text(const std::string& s)
 {
-    return mono_string_new(mono_domain_get(), s.c_str());
+    static MonoMethod* const fromUtf8 = [] {
+        MonoClass* marshal = mono_class_from_name(mono_get_corlib(), "System.Runtime.InteropServices", "Marshal");
+        return mono_class_get_method_from_name(marshal, "PtrToStringAnsi", 1);
+    }();
+    const char* text = s.c_str();
+    void* args[] = {&text};
+    MonoObject* exception = nullptr;
+    MonoObject* string = mono_runtime_invoke(fromUtf8, nullptr, args, &exception);
+    if (exception != nullptr || string == nullptr) {
+        throw std::runtime_error("cannot make a runtime string");
+    }
+    return string;
 }
 
 } // namespace
