@@ -8,7 +8,9 @@
 #include "resolver/AssemblyResolver.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr char kRuntimeVersion[] = "v4.0.30319";
 constexpr char kMonoLibrary[] = "libmonosgen-2.0.so.1";
+constexpr char kSuspendModeVariable[] = "MONO_THREADS_SUSPEND";
 
 std::once_flag g_runtimeOnce;
 std::once_flag g_ilHalfOnce;
@@ -76,7 +79,21 @@ void StartOrJoinRuntime()
     }
     // Without the runtime's configuration, dllmaps are missing and WinForms fails to start.
     mono_config_parse(nullptr);
-    if (mono_jit_init_version("Corvane2GUI", kRuntimeVersion) == nullptr) {
+    // A runtime of our own suspends threads preemptively unless the process chose a mode: calls
+    // in are several times cheaper than under the default mode, and native code holding object
+    // pointers on its stack is then always seen by the collector, whatever mode a thread is in.
+    // The runtime reads the variable once, while it starts; it is removed again afterwards so
+    // that the host's child processes see the environment the host made. (Changing the
+    // environment races with other threads reading it; that happens once, here.)
+    const bool chooseSuspendMode = std::getenv(kSuspendModeVariable) == nullptr;
+    if (chooseSuspendMode) {
+        setenv(kSuspendModeVariable, "preemptive", /*overwrite=*/0);
+    }
+    MonoDomain* domain = mono_jit_init_version("Corvane2GUI", kRuntimeVersion);
+    if (chooseSuspendMode) {
+        unsetenv(kSuspendModeVariable);
+    }
+    if (domain == nullptr) {
         throw std::runtime_error("Corvane2GUI: the managed runtime could not be started");
     }
 }
