@@ -38,15 +38,28 @@ bool ManagedZVTGuidArray::ReadAt(std::uint32_t index, std::uint32_t (&words)[4])
     using Corvane2_Runtime::UInt32Field;
     struct Fields {
         UInt32Field value0, value1, value2, value3;
+        // The four words one after another, as the runtime lays out four uint fields: one copy.
+        bool Adjacent() const
+        {
+            return value1.Offset() == value0.Offset() + 4 && value2.Offset() == value0.Offset() + 8 &&
+                   value3.Offset() == value0.Offset() + 12;
+        }
     };
     // One companion is loaded per process, so its field layout is looked up once.
     static const Fields fields{UInt32Field::OfArrayElement(object(), "value0"),
                                UInt32Field::OfArrayElement(object(), "value1"),
                                UInt32Field::OfArrayElement(object(), "value2"),
                                UInt32Field::OfArrayElement(object(), "value3")};
+    static const bool adjacent = fields.Adjacent();
     Object* element = Corvane2_Runtime::ArrayElement(object(), index);
     if (element == nullptr) {
         return false;
+    }
+    if (adjacent) {
+        // A single 16-byte store, which the caller's 16-byte read of words can take over
+        // directly (four 4-byte stores would stall that read).
+        __builtin_memcpy(words, reinterpret_cast<const unsigned char*>(element) + fields.value0.Offset(), sizeof words);
+        return true;
     }
     words[0] = fields.value0.Read(element);
     words[1] = fields.value1.Read(element);

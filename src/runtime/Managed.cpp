@@ -142,9 +142,10 @@ std::uint32_t ArrayLength(Object* array)
     return static_cast<std::uint32_t>(mono_array_length(reinterpret_cast<MonoArray*>(ToMono(array))));
 }
 
-Object* ArrayElement(Object* array, std::uint32_t index)
+std::uintptr_t detail::ArrayElementsOffset(Object* array)
 {
-    return FromMono(mono_array_get(reinterpret_cast<MonoArray*>(ToMono(array)), MonoObject*, index));
+    const char* first = mono_array_addr_with_size(reinterpret_cast<MonoArray*>(ToMono(array)), sizeof(MonoObject*), 0);
+    return static_cast<std::uintptr_t>(first - reinterpret_cast<const char*>(array));
 }
 
 UInt32Field UInt32Field::OfArrayElement(Object* array, const char* name)

@@ -58,8 +58,24 @@ std::u16string StringUnits(Object* string);
 // --- arrays of references ----------------------------------------------------------------
 /// Number of elements of a one-dimensional array.
 std::uint32_t ArrayLength(Object* array);
-/// Element `index` (< ArrayLength) of a one-dimensional array of references.
-Object* ArrayElement(Object* array, std::uint32_t index);
+
+namespace detail {
+/// Where the elements of a one-dimensional array start, counted from the start of the array
+/// object; the same for every such array.
+std::uintptr_t ArrayElementsOffset(Object* array);
+} // namespace detail
+
+/// Element `index` (< ArrayLength) of a one-dimensional array of references. A plain load at a
+/// cached offset, no call into the runtime: a selection is read element by element.
+inline Object* ArrayElement(Object* array, std::uint32_t index)
+{
+    static const std::uintptr_t elements = detail::ArrayElementsOffset(array);
+    Object* element;
+    __builtin_memcpy(&element,
+                     reinterpret_cast<const unsigned char*>(array) + elements + std::uintptr_t{index} * sizeof(Object*),
+                     sizeof element);
+    return element;
+}
 
 /// Reads one public 32-bit unsigned instance field by its cached offset. Built once per class
 /// and field name; reading is a plain load, no call into the runtime.
@@ -75,6 +91,8 @@ public:
                          sizeof value);
         return value;
     }
+    /// Offset of the field from the start of the object, header included.
+    std::uint32_t Offset() const noexcept { return m_offset; }
 
 private:
     explicit UInt32Field(std::uint32_t offset) : m_offset(offset) {}
