@@ -24,7 +24,10 @@ struct Object;
 using Handle = std::uint32_t;
 
 namespace detail {
-extern thread_local bool t_entered;
+// Checked on every call in, so read with a plain thread-pointer load rather than through
+// __tls_get_addr: the runtime library that this library needs uses static TLS already, so this
+// adds no new condition for loading the library.
+extern constinit thread_local bool t_entered __attribute__((tls_model("initial-exec")));
 void EnterRuntimeSlow();
 } // namespace detail
 

@@ -80,8 +80,8 @@ void StartOrJoinRuntime()
     // Without the runtime's configuration, dllmaps are missing and WinForms fails to start.
     mono_config_parse(nullptr);
     // A runtime of our own suspends threads preemptively unless the process chose a mode: calls
-    // in are several times cheaper than under the default mode, and native code holding object
-    // pointers on its stack is then always seen by the collector, whatever mode a thread is in.
+    // in are several times cheaper than under the default mode, and the collector then stops
+    // every attached thread and scans its stack, so object pointers held by native code are seen.
     // The runtime reads the variable once, while it starts; it is removed again afterwards so
     // that the host's child processes see the environment the host made. (Changing the
     // environment races with other threads reading it; that happens once, here.)
@@ -123,7 +123,7 @@ void LoadILHalf()
 
 } // namespace
 
-thread_local bool t_entered = false;
+constinit thread_local bool t_entered = false;
 
 void EnterRuntimeSlow()
 {
