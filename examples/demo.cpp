@@ -1,9 +1,13 @@
 // The demo camera application: lets the user pick cameras, prints their identifiers, and opens
 // the control dialog on the first one. Uses only the public headers and the camera library.
+//
+//   corvane2_demo          run the dialogs
+//   corvane2_demo --list   print every camera of the camera library, in its list order, and exit
 #include <Corvane2/Corvane2GUI.h>
 #include <Corvane2Camera/SimulatedCameras.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -13,10 +17,29 @@ void PrintGuid(const Corvane2::ZVTGuid& guid)
     std::printf("%08x-%08x-%08x-%08x\n", guid.value[0], guid.value[1], guid.value[2], guid.value[3]);
 }
 
+// The camera library's own list, without any dialog: what a selection can be checked against.
+int ListCameras()
+{
+    const std::size_t count = Corvane2Camera::SimulatedCameraCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Corvane2::CameraBase* camera = Corvane2Camera::SimulatedCamera(i);
+        std::printf("%zu %s ", i, camera->GetModelName());
+        PrintGuid(camera->GetGuid());
+    }
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        return ListCameras();
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--list]\n", argv[0]);
+        return 2;
+    }
     try {
         constexpr unsigned int kCapacity = 16;
         Corvane2::ZVTGuid chosen[kCapacity];
