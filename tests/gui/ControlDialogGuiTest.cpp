@@ -1,0 +1,267 @@
+// The control dialog on a real X server, driven with xdotool: a modeless Show from a native thread
+// gives a mapped window that paints live frames and takes clicks, Hide unmaps it, IsVisible agrees
+// with the screen; ShowModal blocks its caller until the dialog is closed by a click; values
+// edited in the dialog reach the native camera.
+#include "GuiFixture.h"
+
+#include <Corvane2/CameraControlDlg.h>
+#include <Corvane2/ManagedException.h>
+#include <Corvane2Camera/SimulatedCameras.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Corvane2::CameraBase;
+using Corvane2::CameraControlDlg;
+using namespace GuiTest;
+namespace Layout = GuiTest::ControlLayout;
+
+// Camera 0 of the camera library: exposure 10 - 1000000 us, gain 0 - 24 dB.
+constexpr std::size_t kCameraIndex = 0;
+constexpr auto kFocusSettle = 500ms;
+
+// A dialog connected to camera 0, which starts closed, idle, at InitialExposure() and 0 dB. The
+// dialog is hidden and disconnected before it goes: its UI thread polls the camera while it is
+// connected and shown, up to the end of the process.
+class ControlDialogGui : public InXServer<> {
+protected:
+    void SetUp() override
+    {
+        InXServer::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        camera = Corvane2Camera::SimulatedCamera(kCameraIndex);
+        ResetCamera(InitialExposure());
+        if (HasFatalFailure()) {
+            return;
+        }
+        title = UniqueTitle();
+        dialog = std::make_unique<CameraControlDlg>();
+        dialog->SetTitle(title.c_str());
+        dialog->Connect(camera);
+    }
+
+    void TearDown() override
+    {
+        if (!dialog) {
+            return;
+        }
+        try {
+            dialog->Hide();
+            dialog->Disconnect();
+        } catch (const Corvane2::ManagedException& e) {
+            ADD_FAILURE() << "cleaning up the dialog: " << e.what();
+        }
+    }
+
+    virtual double InitialExposure() const { return 10000.0; }
+
+    void ResetCamera(double exposure)
+    {
+        camera->StopAcquisition();
+        camera->Close();
+        ASSERT_EQ(camera->SetExposureTime(exposure), Corvane2::CameraStatus::Ok);
+        ASSERT_EQ(camera->SetGain(0.0), Corvane2::CameraStatus::Ok);
+    }
+
+    // The dialog's window once it is shown and has drawn its controls.
+    std::optional<Window> ShownWindow()
+    {
+        std::optional<Window> window = FindWindow(title, 20s);
+        if (!window) {
+            ADD_FAILURE() << "no visible window \"" << title << "\" within 20 s";
+            return std::nullopt;
+        }
+        EXPECT_EQ(window->width, Layout::kWidth);
+        EXPECT_EQ(window->height, Layout::kHeight);
+        EXPECT_TRUE(WaitPainted(*window, Layout::kExposureBox, 64, 10s))
+            << "the exposure box was not drawn";
+        // When another dialog was hidden shortly before in this process, Mono may still move the
+        // keyboard focus to this form's first control 100-200 ms after the form has drawn itself,
+        // taking it from a box the user had just clicked (seen when tests share a process). A
+        // user is slower than that; let the focus settle like one.
+        std::this_thread::sleep_for(kFocusSettle);
+        return window;
+    }
+
+    CameraBase* camera = nullptr;
+    std::string title;
+    std::unique_ptr<CameraControlDlg> dialog;
+};
+
+// ---- modeless: mapped, painted, responsive, hidden ----
+
+struct ShowCall {
+    const char* name;
+    std::function<void(CameraControlDlg&)> show;  // must return at once
+};
+
+std::ostream& operator<<(std::ostream& os, const ShowCall& c) { return os << c.name; }
+
+class ModelessShow : public ControlDialogGui, public testing::WithParamInterface<ShowCall> {
+protected:
+    void ShowNow()
+    {
+        Watchdog guard(std::string("CameraControlDlg, ") + GetParam().name, 10s);
+        GetParam().show(*dialog);
+    }
+};
+
+TEST_P(ModelessShow, MapsAPaintingResponsiveWindowUntilHidden)
+{
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_FALSE(WindowShown(title));
+
+    ShowNow();
+    EXPECT_TRUE(dialog->IsVisible());
+    const std::optional<Window> window = ShownWindow();
+    ASSERT_TRUE(window);
+
+    // The native thread runs no message loop, yet the dialog takes the click...
+    ASSERT_TRUE(ClickAt(*window, Layout::kStart));
+    ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s))
+        << "a click on Start acquisition did not start the camera";
+    // ...and paints the frames it grabs: the moving pattern (at half of full scale at this
+    // exposure), so two pictures differ.
+    const std::optional<Image> first = Capture(*window, Layout::kPreview);
+    ASSERT_TRUE(first) << "cannot capture the preview";
+    std::optional<Image> later;
+    EXPECT_TRUE(WaitUntil([&] {
+        later = Capture(*window, Layout::kPreview);
+        return later && *later != *first && later->Contrast() >= 64;
+    }, 5s)) << "the preview did not show moving frames while acquiring";
+
+    dialog->Hide();
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_TRUE(WaitWindowGone(title, 5s)) << "the window stayed mapped after Hide";
+
+    ShowNow();
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_TRUE(FindWindow(title, 5s)) << "the window was not mapped again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ModelessShow, testing::Values(
+    ShowCall{"Show", [](CameraControlDlg& d) { d.Show(); }},
+    ShowCall{"ShowWithNullParent", [](CameraControlDlg& d) { d.Show(nullptr); }},
+    ShowCall{"ShowModalWithParentIsModeless", [](CameraControlDlg& d) { d.ShowModal(nullptr); }},
+    ShowCall{"ShowFromAnotherThread", [](CameraControlDlg& d) { std::thread([&d] { d.Show(); }).join(); }}),
+    [](const testing::TestParamInfo<ShowCall>& info) { return std::string(info.param.name); });
+
+// ---- modal: blocks the caller until a click closes it ----
+
+struct ModalCase {
+    const char* name;
+    bool shownModelessBefore;  // Mono's ShowDialog disables a form that was shown and hidden
+};
+
+std::ostream& operator<<(std::ostream& os, const ModalCase& c) { return os << c.name; }
+
+class ModalShow : public ControlDialogGui, public testing::WithParamInterface<ModalCase> {};
+
+TEST_P(ModalShow, BlocksTheCallerUntilClosedByAClick)
+{
+    if (GetParam().shownModelessBefore) {
+        dialog->Show();
+        ASSERT_TRUE(FindWindow(title, 20s));
+        dialog->Hide();
+        ASSERT_TRUE(WaitWindowGone(title, 5s));
+    }
+
+    {
+        BackgroundCall modal("CameraControlDlg::ShowModal", [this] { dialog->ShowModal(); });
+        const std::optional<Window> window = ShownWindow();
+        ASSERT_TRUE(window);  // the BackgroundCall then ends the process: nothing can close it
+
+        // A click on another control is handled and does not end the modal run.
+        EXPECT_TRUE(ClickAt(*window, Layout::kStart));
+        EXPECT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s))
+            << "the modal dialog ignored a click on Start acquisition";
+        EXPECT_FALSE(modal.Done()) << "ShowModal returned before the dialog was closed";
+
+        ASSERT_TRUE(ClickAt(*window, Layout::kClose));
+        const bool returned = modal.WaitFor(10s);
+        EXPECT_TRUE(returned) << "ShowModal did not return within 10 s of the click on Close";
+        if (returned) {
+            EXPECT_EQ(modal.Error(), "");
+        }
+    }
+    EXPECT_TRUE(WaitWindowGone(title, 5s));
+    EXPECT_FALSE(dialog->IsVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, ModalShow, testing::Values(
+    ModalCase{"NeverShownBefore", false},
+    ModalCase{"AfterModelessShowAndHide", true}),
+    [](const testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
+
+// ---- values edited in the dialog reach the camera ----
+
+enum class Setting { Exposure, Gain };
+
+struct Edit {
+    const char* name;
+    Setting setting;
+    double initialExposure;        // set on the camera before the dialog connects
+    Point at;                      // where the user clicks
+    const char* typed;             // then types this and presses Return; nullptr: a click only
+    double low, high;              // what the camera must then report
+};
+
+std::ostream& operator<<(std::ostream& os, const Edit& e) { return os << e.name; }
+
+class DialogEdit : public ControlDialogGui, public testing::WithParamInterface<Edit> {
+protected:
+    double InitialExposure() const override { return GetParam().initialExposure; }
+
+    double Read() const
+    {
+        return GetParam().setting == Setting::Exposure ? camera->GetExposureTime()
+                                                       : camera->GetGain();
+    }
+};
+
+TEST_P(DialogEdit, ReachesTheNativeCamera)
+{
+    const Edit& e = GetParam();
+    dialog->Show();
+    const std::optional<Window> window = ShownWindow();
+    ASSERT_TRUE(window);
+    const double gainBefore = camera->GetGain();
+
+    if (e.typed != nullptr) {
+        ASSERT_TRUE(TypeInto(*window, e.at.x, e.at.y, e.typed));
+    } else {
+        ASSERT_TRUE(ClickAt(*window, e.at));
+    }
+    double value = Read();
+    EXPECT_TRUE(WaitUntil([&] {
+        value = Read();
+        return value >= e.low && value <= e.high;
+    }, 5s)) << "the camera reports " << value << ", expected " << e.low << " - " << e.high;
+    if (e.setting == Setting::Exposure) {
+        EXPECT_EQ(camera->GetGain(), gainBefore) << "an exposure edit changed the gain";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, DialogEdit, testing::Values(
+    Edit{"ExposureTyped", Setting::Exposure, 10000, Layout::kExposureText, "25000", 25000, 25000},
+    // The box keeps typed values inside the camera's range.
+    Edit{"ExposureTypedAboveRange", Setting::Exposure, 10000, Layout::kExposureText, "5000000", 1e6, 1e6},
+    Edit{"ExposureTypedBelowRange", Setting::Exposure, 10000, Layout::kExposureText, "1", 10, 10},
+    // One step of the arrows is 1/100 of the range: (1000000 - 10) / 100, rounded.
+    Edit{"ExposureUpArrow", Setting::Exposure, 1000, Layout::kExposureUp, nullptr, 11000, 11000},
+    // The slider is logarithmic: 1000 us sits at 4/10; a click beside the thumb moves it 1/10,
+    // to 10 * 10^(5 * 0.5) = 3162 us.
+    Edit{"ExposureSliderClick", Setting::Exposure, 1000, Layout::kExposureSliderRightEnd, nullptr, 3100, 3200},
+    Edit{"GainTyped", Setting::Gain, 10000, Layout::kGainText, "6.5", 6.5, 6.5}),
+    [](const testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,76 @@
+// Shared by the GUI tests: where the WinForms dialogs' controls are (companions/winforms/README.md)
+// and a fixture base that puts the test process on its private X server.
+#pragma once
+
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace GuiTest {
+
+struct Point {
+    int x, y;
+};
+struct Rect {
+    int x, y, width, height;
+};
+
+namespace ControlLayout {
+constexpr int kWidth = 716, kHeight = 340;
+constexpr Point kStart{72, 298};
+constexpr Point kClose{660, 314};
+constexpr Point kExposureText{300, 168};
+constexpr Point kExposureUp{352, 162};
+constexpr Point kExposureSliderRightEnd{236, 162};  // beside the thumb unless it is at the end
+constexpr Point kGainText{300, 240};
+constexpr Rect kExposureBox{260, 156, 102, 24};
+constexpr Rect kPreview{384, 12, 320, 240};
+} // namespace ControlLayout
+
+namespace SelectionLayout {
+constexpr int kWidth = 680, kHeight = 300;
+constexpr Point kOk{528, 274};
+constexpr Point kCancel{624, 274};
+constexpr Rect kList{12, 34, 656, 216};
+constexpr Point CheckBox(std::size_t row) { return {22, 62 + 16 * static_cast<int>(row)}; }
+} // namespace SelectionLayout
+
+inline bool ClickAt(const Window& window, Point p) { return ClickAt(window, p.x, p.y); }
+inline std::optional<Image> Capture(const Window& window, Rect r)
+{
+    return Capture(window, r.x, r.y, r.width, r.height);
+}
+inline bool WaitPainted(const Window& window, Rect r, int minContrast, Clock::duration timeout)
+{
+    return WaitPainted(window, r.x, r.y, r.width, r.height, minContrast, timeout);
+}
+
+/// A window title that only the running test uses: "corvane2 gui <suite> <test>".
+inline std::string UniqueTitle()
+{
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string title = std::string("corvane2 gui ") + info->test_suite_name() + " " + info->name();
+    for (char& c : title) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') {
+            c = '-';
+        }
+    }
+    return title;
+}
+
+/// Fixture base: the process's private X server runs before the test body (DISPLAY points at it,
+/// never at the developer's screen).
+template <class Base = testing::Test>
+class InXServer : public Base {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_FALSE(StartXServer(&error).empty()) << error;
+    }
+};
+
+} // namespace GuiTest
