@@ -1,0 +1,185 @@
+// bench-launch: times whole processes. Runs each command RUNS times, the commands taking turns
+// (so that drift on a noisy machine hits them alike), and prints for each command and each moment
+// the median over its runs, in ns since the moment the process was spawned:
+//
+//   bench-launch RUNS NAME [VAR=VALUE...] CMD [ARG...] [::: NAME [VAR=VALUE...] CMD [ARG...]]...
+//   -> NAME:<moment> TAB <median ns>      (moments: the lines "<moment> <CLOCK_MONOTONIC ns>"
+//                                          the program printed, and "exit")
+//
+// VAR=VALUE before a command is set in that command's environment only, without a process of
+// its own in between (env(1) would add its start-up to the command's time).
+//
+// A run that fails (non-zero exit, no "ready" line) makes the whole launch fail.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+struct Command {
+    std::string name;
+    std::vector<std::string> assignments;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    std::map<std::string, std::vector<long long>> moments;
+};
+
+bool RunOnce(Command& command)
+{
+    int out[2];
+    if (pipe(out) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const long long start = Now();
+    const int spawned = posix_spawnp(&pid, command.argv[0], &actions, nullptr, command.argv.data(),
+                                     command.envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        std::fprintf(stderr, "bench-launch: cannot start %s\n", command.argv[0]);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const long long end = Now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench-launch: %s failed (status %d)\n%s", command.name.c_str(), status, text.c_str());
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string moment;
+    long long when = 0;
+    bool ready = false;
+    std::map<std::string, long long> seen;
+    while (lines >> moment >> when) {
+        if (when != 0) {
+            if (when < start || when > end) {
+                std::fprintf(stderr, "bench-launch: %s reported %s outside its own lifetime\n",
+                             command.name.c_str(), moment.c_str());
+                return false;
+            }
+            seen[moment] = when - start;
+        }
+        ready = ready || moment == "ready";
+    }
+    if (!ready) {
+        std::fprintf(stderr, "bench-launch: %s printed no ready line\n%s", command.name.c_str(), text.c_str());
+        return false;
+    }
+    seen["exit"] = end - start;
+    for (const auto& [name, value] : seen) {
+        command.moments[name].push_back(value);
+    }
+    return true;
+}
+
+long long Median(std::vector<long long> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench-launch RUNS NAME CMD [ARG...] [::: NAME CMD [ARG...]]...\n");
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    std::vector<Command> commands;
+    for (int i = 2; i < argc; ++i) {
+        if (commands.empty() || std::strcmp(argv[i], ":::") == 0) {
+            if (std::strcmp(argv[i], ":::") == 0) {
+                ++i;
+            }
+            if (i >= argc) {
+                break;
+            }
+            commands.push_back(Command{argv[i], {}, {}, {}, {}});
+            continue;
+        }
+        if (commands.back().argv.empty() && std::strchr(argv[i], '=') != nullptr) {
+            commands.back().assignments.push_back(argv[i]);
+            continue;
+        }
+        commands.back().argv.push_back(argv[i]);
+    }
+    for (Command& command : commands) {
+        if (command.argv.empty()) {
+            std::fprintf(stderr, "bench-launch: %s has no command\n", command.name.c_str());
+            return 2;
+        }
+        command.argv.push_back(nullptr);
+        // The environment, with this command's assignments replacing variables of the same name.
+        for (std::string& assignment : command.assignments) {
+            command.envp.push_back(assignment.data());
+        }
+        for (char** e = environ; *e != nullptr; ++e) {
+            bool replaced = false;
+            for (const std::string& assignment : command.assignments) {
+                const std::size_t n = assignment.find('=') + 1;
+                replaced = replaced || std::strncmp(*e, assignment.c_str(), n) == 0;
+            }
+            if (!replaced) {
+                command.envp.push_back(*e);
+            }
+        }
+        command.envp.push_back(nullptr);
+    }
+    // One untimed round first: file caches and the like.
+    for (Command& command : commands) {
+        if (!RunOnce(command)) {
+            return 1;
+        }
+        command.moments.clear();
+    }
+    for (int r = 0; r < runs; ++r) {
+        for (Command& command : commands) {
+            if (!RunOnce(command)) {
+                return 1;
+            }
+        }
+    }
+    for (const Command& command : commands) {
+        for (const auto& [moment, values] : command.moments) {
+            std::printf("%s:%s\t%lld\tns\n", command.name.c_str(), moment.c_str(), Median(values));
+        }
+    }
+    return 0;
+}

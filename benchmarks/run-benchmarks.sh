@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Runs every benchmark against the staged probe layout and prints one table: each figure beside
+# the reference taken in the same run, their ratio and the target.
+#
+#   benchmarks/run-benchmarks.sh <build-dir>      (./run bench builds first, then calls this)
+#
+# In-process figures come from Google Benchmark (medians over repetitions, repetitions of the
+# call benchmarks interleaved at random so that drift hits figure and reference alike); each
+# group runs in a process of its own, because subscriptions to the resolver only ever grow.
+# Whole-process figures come from bench-launch: medians over repeated runs, commands taking turns.
+# The benchmarks' own output goes to <build-dir>/benchmarks/results/.
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+    echo "usage: $0 <build-dir>" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+bin=$build/benchmarks
+layout=$build/layouts/probe
+out=$bin/results
+mkdir -p "$out"
+rows=$out/rows.tsv
+: >"$rows"
+
+# Crashes exit non-zero instead of spawning a debugger; the work folder holds no companions, and
+# no MONO_PATH lets the runtime find them without the resolver.
+export MONO_DEBUG=no-gdb-backtrace
+unset MONO_PATH
+cd "$out"
+
+failed=0
+runs=0
+# group <prefix> <command...>: runs one benchmark process, appending its rows
+# "<prefix><name> TAB <value> TAB <unit>" to the table's input; its stderr goes to a log.
+group() {
+    local prefix=$1
+    shift
+    runs=$((runs + 1))
+    local log=$out/run$runs
+    if ! "$@" >"$log.tsv" 2>"$log.log"; then
+        echo "benchmark run failed: $* (see $log.log)" >&2
+        failed=1
+    fi
+    sed "s|^|$prefix|" "$log.tsv" >>"$rows"
+}
+
+bench=$bin/corvane2_benchmarks
+calls_args=(--rows --benchmark_filter='^calls/' --benchmark_repetitions=25
+            --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05)
+# The mode the library picks for a runtime it starts, and the runtime's default mode chosen
+# explicitly (the library keeps a mode the process chose).
+group "" env -u MONO_THREADS_SUSPEND "$bench" "${calls_args[@]}"
+group "hybrid/" env MONO_THREADS_SUSPEND=hybrid "$bench" "${calls_args[@]}"
+group "" env -u MONO_THREADS_SUSPEND "$bench" --rows --benchmark_filter='^resolver/' \
+    --benchmark_repetitions=3 --benchmark_min_time=0.05
+group "" env -u MONO_THREADS_SUSPEND "$bench" --rows --benchmark_filter='^selection/' \
+    --benchmark_repetitions=5 --benchmark_min_time=0.05
+group "" env -u MONO_THREADS_SUSPEND "$bench" --rows --benchmark_filter='^memory/'
+
+# First dialog of a process: natively against a managed program run by mono that makes the
+# same probe dialog from the same layout (its runtime finds the companions through MONO_PATH).
+group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 31 \
+    native "$bin/corvane2_first_dialog" \
+    ::: managed MONO_PATH="$layout" mono "$bin/FirstDialogReference.exe"
+group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 15 \
+    split "$bin/corvane2_first_dialog_split"
+
+# The table. Each spec line: label | figure | unit | reference label | reference | target
+# Figures and references are row names, sums/differences of row names, or numbers; a target
+# "<= x" applies to the ratio figure/reference ("" for none).
+awk -F'\t' -v specs="$(cat <<'SPECS'
+## Forwarded call (suspend mode the library picks: preemptive)
+IsVisible | calls/IsVisible/library | ns | (a) cached thunk + handle lookup | calls/IsVisible/thunk | <= 1.3
+IsVisible | calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke | <= 0.333
+IsVisible | calls/IsVisible/library | ns | (c) managed loop, per call | calls/IsVisible/managed_loop |
+SetTitle, 32 characters | calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | calls/SetTitle32/thunk |
+Connect, Camera | calls/Connect/library/kind:0 | ns | new + SetCamera + Connect by thunks | calls/Connect/thunk/kind:0 |
+Connect, GigECamera | calls/Connect/library/kind:1 | ns | new + SetCamera + Connect by thunks | calls/Connect/thunk/kind:1 |
+## Forwarded call, runtime's default suspend mode (hybrid) chosen by the process
+IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (a) cached thunk + handle lookup | hybrid/calls/IsVisible/thunk | <= 1.3
+IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | hybrid/calls/IsVisible/runtime_invoke | <= 0.333
+IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (c) managed loop, per call | hybrid/calls/IsVisible/managed_loop |
+SetTitle, 32 characters, hybrid | hybrid/calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | hybrid/calls/SetTitle32/thunk |
+Connect, Camera, hybrid | hybrid/calls/Connect/library/kind:0 | ns | new + SetCamera + Connect by thunks | hybrid/calls/Connect/thunk/kind:0 |
+IsVisible, preemptive (library's choice) | calls/IsVisible/library | ns | IsVisible, hybrid | hybrid/calls/IsVisible/library |
+## First dialog (process start to the first CameraControlDlg constructed)
+First dialog, native | first/native:ready | ms | mono running a C# program, same dialog | first/managed:ready | <= 1.10
+- process start to main | first/split:main | ms | split total | first/split:ready |
+- runtime start | first/split:runtime_end - first/split:runtime_begin | ms | split total | first/split:ready |
+- IL half load | first/split:il_half_end - first/split:il_half_begin | ms | split total | first/split:ready |
+- resolver subscription, thunk look-ups | first/split:dialog_call_site - first/split:il_half_end | ms | split total | first/split:ready |
+- companion resolution: runtime's search + raising the event | first/split:resolver_asked - first/split:dialog_call_site | ms | split total | first/split:ready |
+- companion resolution: our handler + loads | first/split:camera_companion_loaded - first/split:resolver_asked | ms | split total | first/split:ready |
+- dialog construction | first/split:ready - first/split:camera_companion_loaded | ms | split total | first/split:ready |
+## Resolver: AssemblyResolve raised as the runtime raises it
+Not a reference, 1 subscription, per subscription | resolver/not_a_reference/subscriptions:1:ns_per_subscription | ns | budget | 1000 | <= 1
+Not a reference, 10 subscriptions, per subscription | resolver/not_a_reference/subscriptions:10:ns_per_subscription | ns | budget | 1000 | <= 1
+Not a reference, 100 subscriptions, per subscription | resolver/not_a_reference/subscriptions:100:ns_per_subscription | ns | budget | 1000 | <= 1
+Not a reference, 1000 subscriptions, per subscription | resolver/not_a_reference/subscriptions:1000:ns_per_subscription | ns | budget | 1000 | <= 1
+Not a reference, growth: 1000 vs 1 subscription | resolver/not_a_reference/subscriptions:1000:ns_per_subscription | ns | per subscription at 1 | resolver/not_a_reference/subscriptions:1:ns_per_subscription | <= 1.2
+Not a reference, 1000 subscriptions, per raise | resolver/not_a_reference/subscriptions:1000 | ns | 1000 handlers answering null at once | resolver/no_op_handlers/subscriptions:1000 |
+Companion, 1 subscription, per raise | resolver/companion/subscriptions:1 | ns | 1 handler answering null at once | resolver/no_op_handlers/subscriptions:1 |
+Companion, 10 subscriptions, per raise | resolver/companion/subscriptions:10 | ns | companion, 1 subscription | resolver/companion/subscriptions:1 | <= 10
+Companion, 100 subscriptions, per raise | resolver/companion/subscriptions:100 | ns | companion, 1 subscription | resolver/companion/subscriptions:1 | <= 100
+Companion, 1000 subscriptions, per raise | resolver/companion/subscriptions:1000 | ns | companion, 1 subscription | resolver/companion/subscriptions:1 | <= 1000
+## Selection copy (ShowModal answering OK with n identifiers)
+ShowModal, 10 ids | selection/library/ids:10 | ns | probe's calls by thunk + memcpy | selection/probe_calls_memcpy/ids:10 |
+ShowModal, 1,000 ids | selection/library/ids:1000 | ns | probe's calls by thunk + memcpy | selection/probe_calls_memcpy/ids:1000 |
+ShowModal, 100,000 ids | selection/library/ids:100000 | ns | probe's calls by thunk + memcpy | selection/probe_calls_memcpy/ids:100000 |
+Copy part, 1,000 ids | selection/library/ids:1000 - selection/probe_calls/ids:1000 | ns | memcpy of the same bytes | selection/memcpy/ids:1000 |
+Copy part, 100,000 ids | selection/library/ids:100000 - selection/probe_calls/ids:100000 | ns | memcpy of the same bytes | selection/memcpy/ids:100000 | <= 2
+## Memory per construct/destroy cycle (10,000 cycles, full collection before each reading)
+CameraControlDlg, managed heap | memory/control_dialog:heap_bytes_per_cycle | B | one subscription (delegate + list slot) | memory/one_subscription:heap_bytes_per_cycle | <= 1.1
+CameraControlDlg, native heap | memory/control_dialog:native_bytes_per_cycle | B | probe's own record of a finalized object | memory/probe_record:native_bytes_per_cycle | <= 1.1
+CameraControlDlg, resident set | memory/control_dialog:rss_bytes_per_cycle | B | managed + native heap growth above | memory/control_dialog:heap_bytes_per_cycle + memory/control_dialog:native_bytes_per_cycle |
+CameraSelectionDlg, managed heap | memory/selection_dialog:heap_bytes_per_cycle | B | one subscription (delegate + list slot) | memory/one_subscription:heap_bytes_per_cycle | <= 1.1
+CameraSelectionDlg, native heap | memory/selection_dialog:native_bytes_per_cycle | B | probe's own record of a finalized object | memory/probe_record:native_bytes_per_cycle | <= 1.1
+CameraSelectionDlg, resident set | memory/selection_dialog:rss_bytes_per_cycle | B | managed + native heap growth above | memory/selection_dialog:heap_bytes_per_cycle + memory/selection_dialog:native_bytes_per_cycle |
+SPECS
+)" '
+{ value[$1] = $2 }
+function trim(s) { gsub(/^ +| +$/, "", s); return s }
+# A row name, a number, or terms joined by " + " / " - ".
+function eval(expr,    n, parts, i, sign, total, term) {
+    n = split(expr, parts, / /)
+    total = 0; sign = 1
+    for (i = 1; i <= n; i++) {
+        term = parts[i]
+        if (term == "+") { sign = 1; continue }
+        if (term == "-") { sign = -1; continue }
+        if (term ~ /^[0-9.]+$/) { total += sign * term; continue }
+        if (!(term in value) || value[term] == "ERROR") return "n/a"
+        total += sign * value[term]
+    }
+    return total
+}
+function show(v, unit) {
+    if (v == "n/a") return v
+    if (unit == "ms") return sprintf("%.2f ms", v / 1e6)
+    if (unit == "B") return sprintf("%.0f B", v)
+    if (v >= 100) return sprintf("%.0f ns", v)
+    return sprintf("%.1f ns", v)
+}
+function line(a, b, c, d, e, f, g) {
+    printf "| %-58s | %11s | %-52s | %11s | %7s | %-8s | %-4s |\n", a, b, c, d, e, f, g
+}
+END {
+    n = split(specs, spec, "\n")
+    line("Benchmark", "Figure", "Reference", "Reference", "Ratio", "Target", "Met")
+    line("----------------------------------------------------------", "-----------",
+         "----------------------------------------------------", "-----------", "-------",
+         "--------", "----")
+    for (i = 1; i <= n; i++) {
+        if (spec[i] ~ /^## /) {
+            line("**" substr(spec[i], 4) "**", "", "", "", "", "", "")
+            continue
+        }
+        split(spec[i], f, "|")
+        label = trim(f[1]); fig = eval(trim(f[2])); unit = trim(f[3])
+        reflabel = trim(f[4]); ref = eval(trim(f[5])); target = trim(f[6])
+        ratio = (fig == "n/a" || ref == "n/a" || ref == 0) ? "n/a" : fig / ref
+        met = "-"
+        if (target != "") {
+            split(target, t, " ")
+            met = ratio == "n/a" ? "n/a" : (ratio <= t[2] + 0 ? "yes" : "no")
+        }
+        line(label, show(fig, unit), reflabel, show(ref, unit), ratio == "n/a" ? "n/a" : sprintf("%.2f", ratio),
+             target == "" ? "-" : target, met)
+    }
+}' "$rows"
+
+if [ "$failed" -ne 0 ]; then
+    echo "some benchmark runs failed; their figures show as n/a" >&2
+    exit 1
+fi
