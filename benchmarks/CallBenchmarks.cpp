@@ -83,6 +83,26 @@ void BM_IsVisible_RuntimeInvoke(benchmark::State& state)
     }
 }
 
+// Not a way the library can take today, for comparison: the same thunk on an object pinned
+// by a second, pinned handle, whose address is therefore read once instead of on every call.
+void BM_IsVisible_PinnedThunk(benchmark::State& state)
+{
+    const std::uint32_t handle = ControlDialog::Get().handle;
+    using Fn = mono_bool (*)(MonoObject*, MonoObject**);
+    const auto isVisible = reinterpret_cast<Fn>(Bench::ThunkOf(Bench::CompanionMethod(kGui, kDialogClass, "IsVisible", 0)));
+    const std::uint32_t pinned = mono_gchandle_new(Bench::Target(handle), /*pinned=*/true);
+    MonoObject* const dialog = Bench::Target(pinned);
+    for (auto _ : state) {
+        MonoObject* exception = nullptr;
+        const mono_bool visible = isVisible(dialog, &exception);
+        if (exception != nullptr) {
+            state.SkipWithError("IsVisible threw");
+        }
+        benchmark::DoNotOptimize(visible);
+    }
+    mono_gchandle_free(pinned);
+}
+
 void BM_IsVisible_ManagedLoop(benchmark::State& state)
 {
     const std::uint32_t handle = ControlDialog::Get().handle;
@@ -201,6 +221,7 @@ void BM_Connect_Thunk(benchmark::State& state)
 BENCHMARK(BM_IsVisible_Library)->Name("calls/IsVisible/library");
 BENCHMARK(BM_IsVisible_Thunk)->Name("calls/IsVisible/thunk");
 BENCHMARK(BM_IsVisible_RuntimeInvoke)->Name("calls/IsVisible/runtime_invoke");
+BENCHMARK(BM_IsVisible_PinnedThunk)->Name("calls/IsVisible/pinned_thunk");
 BENCHMARK(BM_IsVisible_ManagedLoop)->Name("calls/IsVisible/managed_loop");
 BENCHMARK(BM_SetTitle32_Library)->Name("calls/SetTitle32/library");
 BENCHMARK(BM_SetTitle32_Thunk)->Name("calls/SetTitle32/thunk");

@@ -8,6 +8,7 @@
 # call benchmarks interleaved at random so that drift hits figure and reference alike); each
 # group runs in a process of its own, because subscriptions to the resolver only ever grow.
 # Whole-process figures come from bench-launch: medians over repeated runs, commands taking turns.
+# Every process is pinned to one CPU (see below).
 # The benchmarks' own output goes to <build-dir>/benchmarks/results/.
 set -euo pipefail
 
@@ -29,6 +30,15 @@ export MONO_DEBUG=no-gdb-backtrace
 unset MONO_PATH
 cd "$out"
 
+# Every benchmark process runs on one CPU (the last this script may use): on these machines a
+# process that the scheduler moves between CPUs varies by +-20% from run to run; pinned, by a
+# few per cent. Figure and reference always share the CPU.
+pin=()
+if command -v taskset >/dev/null 2>&1; then
+    cpu=$(taskset -cp $$ | sed 's/.*: *//' | tr ',-' '\n\n' | tail -n 1)
+    pin=(taskset -c "$cpu")
+fi
+
 failed=0
 runs=0
 # group <prefix> <command...>: runs one benchmark process, appending its rows
@@ -38,7 +48,7 @@ group() {
     shift
     runs=$((runs + 1))
     local log=$out/run$runs
-    if ! "$@" >"$log.tsv" 2>"$log.log"; then
+    if ! "${pin[@]}" "$@" >"$log.tsv" 2>"$log.log"; then
         echo "benchmark run failed: $* (see $log.log)" >&2
         failed=1
     fi
@@ -74,6 +84,7 @@ awk -F'\t' -v specs="$(cat <<'SPECS'
 IsVisible | calls/IsVisible/library | ns | (a) cached thunk + handle lookup | calls/IsVisible/thunk | <= 1.3
 IsVisible | calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke | <= 0.333
 IsVisible | calls/IsVisible/library | ns | (c) managed loop, per call | calls/IsVisible/managed_loop |
+(d) thunk on a pinned object, no handle lookup | calls/IsVisible/pinned_thunk | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke |
 SetTitle, 32 characters | calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | calls/SetTitle32/thunk |
 Connect, Camera | calls/Connect/library/kind:0 | ns | new + SetCamera + Connect by thunks | calls/Connect/thunk/kind:0 |
 Connect, GigECamera | calls/Connect/library/kind:1 | ns | new + SetCamera + Connect by thunks | calls/Connect/thunk/kind:1 |
@@ -81,6 +92,7 @@ Connect, GigECamera | calls/Connect/library/kind:1 | ns | new + SetCamera + Conn
 IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (a) cached thunk + handle lookup | hybrid/calls/IsVisible/thunk | <= 1.3
 IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | hybrid/calls/IsVisible/runtime_invoke | <= 0.333
 IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (c) managed loop, per call | hybrid/calls/IsVisible/managed_loop |
+(d) thunk on a pinned object, hybrid | hybrid/calls/IsVisible/pinned_thunk | ns | (b) mono_runtime_invoke + handle lookup | hybrid/calls/IsVisible/runtime_invoke |
 SetTitle, 32 characters, hybrid | hybrid/calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | hybrid/calls/SetTitle32/thunk |
 Connect, Camera, hybrid | hybrid/calls/Connect/library/kind:0 | ns | new + SetCamera + Connect by thunks | hybrid/calls/Connect/thunk/kind:0 |
 IsVisible, preemptive (library's choice) | calls/IsVisible/library | ns | IsVisible, hybrid | hybrid/calls/IsVisible/library |
