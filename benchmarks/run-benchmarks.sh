@@ -76,10 +76,10 @@ group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 31 \
 group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 15 \
     split "$bin/corvane2_first_dialog_split"
 
-# The table. Each spec line: label | figure | unit | reference label | reference | target
+# The table. Each line: label | figure | unit | reference label | reference | target
 # Figures and references are row names, sums/differences of row names, or numbers; a target
 # "<= x" applies to the ratio figure/reference ("" for none).
-awk -F'\t' -v specs="$(cat <<'SPECS'
+awk -F'\t' -v table="$(cat <<'TABLE'
 ## Forwarded call (suspend mode the library picks: preemptive)
 IsVisible | calls/IsVisible/library | ns | (a) cached thunk + handle lookup | calls/IsVisible/thunk | <= 1.3
 IsVisible | calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke | <= 0.333
@@ -129,7 +129,7 @@ CameraControlDlg, resident set | memory/control_dialog:rss_bytes_per_cycle | B |
 CameraSelectionDlg, managed heap | memory/selection_dialog:heap_bytes_per_cycle | B | one subscription (delegate + list slot) | memory/one_subscription:heap_bytes_per_cycle | <= 1.1
 CameraSelectionDlg, native heap | memory/selection_dialog:native_bytes_per_cycle | B | probe's own record of a finalized object | memory/probe_record:native_bytes_per_cycle | <= 1.1
 CameraSelectionDlg, resident set | memory/selection_dialog:rss_bytes_per_cycle | B | managed + native heap growth above | memory/selection_dialog:heap_bytes_per_cycle + memory/selection_dialog:native_bytes_per_cycle |
-SPECS
+TABLE
 )" '
 { value[$1] = $2 }
 function trim(s) { gsub(/^ +| +$/, "", s); return s }
@@ -158,17 +158,17 @@ function line(a, b, c, d, e, f, g) {
     printf "| %-58s | %11s | %-52s | %11s | %7s | %-8s | %-4s |\n", a, b, c, d, e, f, g
 }
 END {
-    n = split(specs, spec, "\n")
+    n = split(table, entry, "\n")
     line("Benchmark", "Figure", "Reference", "Reference", "Ratio", "Target", "Met")
     line("----------------------------------------------------------", "-----------",
          "----------------------------------------------------", "-----------", "-------",
          "--------", "----")
     for (i = 1; i <= n; i++) {
-        if (spec[i] ~ /^## /) {
-            line("**" substr(spec[i], 4) "**", "", "", "", "", "", "")
+        if (entry[i] ~ /^## /) {
+            line("**" substr(entry[i], 4) "**", "", "", "", "", "", "")
             continue
         }
-        split(spec[i], f, "|")
+        split(entry[i], f, "|")
         label = trim(f[1]); fig = eval(trim(f[2])); unit = trim(f[3])
         reflabel = trim(f[4]); ref = eval(trim(f[5])); target = trim(f[6])
         ratio = (fig == "n/a" || ref == "n/a" || ref == 0) ? "n/a" : fig / ref
