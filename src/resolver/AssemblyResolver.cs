@@ -15,20 +15,16 @@ namespace AssemblyResolver
             AppDomain.CurrentDomain.AssemblyResolve += new ResolveEventHandler(OnResolveFailed);
         }
 
+        // The library's reference list (its reference table, read natively when the IL half was
+        // loaded), the module lookup and the module path are all consulted by the decision.
         private static Assembly OnResolveFailed(object sender, ResolveEventArgs args)
         {
-            AssemblyName[] references = Assembly.GetExecutingAssembly().GetReferencedAssemblies();
-            string[] referenceNames = new string[references.Length];
-            for (int i = 0; i < references.Length; ++i)
-            {
-                referenceNames[i] = references[i].FullName;
-            }
-            string candidate = FindCandidatePath(args.Name, referenceNames);
+            string candidate = FindCandidatePath(args.Name);
             return candidate == null ? null : Assembly.LoadFrom(candidate);
         }
 
         // Null when the request is not ours to serve.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern string FindCandidatePath(string requestedName, string[] referenceNames);
+        private static extern string FindCandidatePath(string requestedName);
     }
 }

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,20 +32,58 @@ std::once_flag g_runtimeOnce;
 std::once_flag g_ilHalfOnce;
 MonoImage* g_ilHalfImage = nullptr;
 
+// Display names of the IL half's references, in the order of its reference table: the same
+// strings, in the same order, as Assembly.GetReferencedAssemblies() gives with FullName. Read from
+// the metadata once, when the IL half is loaded: the table cannot change, and building it through
+// reflection on every failed load made each handler call cost several microseconds.
+std::vector<std::u16string> g_referenceNames;
+
+std::u16string FromUtf8(std::string_view text)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::u16string> ReadReferenceNames(MonoImage* image)
+{
+    std::vector<std::u16string> names;
+    // Storage for one name; the reference's fields then point into the image, so it is released
+    // with mono_free (mono_assembly_name_free would free those too).
+    MonoAssemblyName* name = mono_assembly_name_new("reference");
+    const int rows = mono_image_get_table_rows(image, MONO_TABLE_ASSEMBLYREF);
+    for (int i = 0; i < rows; ++i) {
+        mono_assembly_get_assemblyref(image, i, name);
+        char* text = mono_stringify_assembly_name(name);
+        names.push_back(FromUtf8(text != nullptr ? text : ""));
+        mono_free(text);
+    }
+    mono_free(name);
+    return names;
+}
+
 // Internal call behind the IL half's resolver handler: the decision is made in C++. Code reached
 // from the runtime must not let a C++ exception unwind into managed frames, so everything is
 // caught here and handed back as a pending managed exception.
-MonoString* FindCandidatePathCall(MonoString* requestedName, MonoArray* referenceNames)
+MonoString* FindCandidatePathCall(MonoString* requestedName)
 {
     try {
         const std::u16string requested = StringUnits(FromMono(reinterpret_cast<MonoObject*>(requestedName)));
-        std::vector<std::u16string> names;
-        const std::uint32_t count = referenceNames ? ArrayLength(FromMono(reinterpret_cast<MonoObject*>(referenceNames))) : 0;
-        names.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            names.push_back(StringUnits(ArrayElement(FromMono(reinterpret_cast<MonoObject*>(referenceNames)), i)));
-        }
-        const std::vector<std::u16string_view> views(names.begin(), names.end());
+        const std::vector<std::u16string_view> views(g_referenceNames.begin(), g_referenceNames.end());
         const std::optional<std::u16string> candidate =
             AssemblyResolver::AssemblyResolver::ResolveFailed(requested, views);
         if (!candidate) {
@@ -119,6 +158,7 @@ void LoadILHalf()
         throw std::runtime_error("Corvane2GUI: the embedded IL half could not be loaded");
     }
     g_ilHalfImage = mono_assembly_get_image(assembly);
+    g_referenceNames = ReadReferenceNames(g_ilHalfImage);
 }
 
 } // namespace
