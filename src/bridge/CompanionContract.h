@@ -8,6 +8,8 @@
 
 #include "runtime/Managed.h"
 
+#include <Corvane2/CameraBase.h>
+
 #include <cstdint>
 
 namespace Corvane2Managed {
@@ -52,9 +54,11 @@ public:
     using ManagedObjectView::ManagedObjectView;
     /// Number of elements. The array must not be null.
     std::uint32_t Length() const;
-    /// Reads the fields value0..value3 of element `index` (< Length()), in that order, into
-    /// words; returns false, with words untouched, when the element is null.
-    bool ReadAt(std::uint32_t index, std::uint32_t (&words)[4]) const;
+    /// Copies elements 0 .. count-1 (count <= Length()) into records 0 .. count-1: the fields
+    /// value0..value3 of element i become words 0..3 of record i. Stops at the first null
+    /// element, leaving its record and all after it untouched; returns the number of records
+    /// written (count when no element was null).
+    std::uint32_t CopyTo(std::uint32_t count, Corvane2::ZVTGuid* records) const;
 };
 
 namespace Gui {

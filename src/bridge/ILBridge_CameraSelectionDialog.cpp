@@ -1,5 +1,6 @@
 #include "bridge/ILBridge_CameraSelectionDialog.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Corvane2_ILBridge {
@@ -26,18 +27,14 @@ void ILBridge_CameraSelectionDialog::ShowModal(bool* pOk, Corvane2::ZVTGuid* pGu
     }
     const std::uint32_t length = guids.Length();
     *pSize = length; // also when larger than the capacity: tells the caller what was left out
-    // Both bounds compared as signed 32-bit values: a capacity with bit 31 set copies nothing.
+    // Records are copied while i is below both the capacity and the length, each compared as a
+    // signed 32-bit value: a capacity with bit 31 set copies nothing.
     const auto signedCapacity = static_cast<std::int32_t>(capacity);
     const auto signedLength = static_cast<std::int32_t>(length);
-    for (std::int32_t i = 0; i < signedCapacity && i < signedLength; ++i) {
-        std::uint32_t words[4];
-        if (!guids.ReadAt(static_cast<std::uint32_t>(i), words)) {
-            Corvane2_Runtime::ThrowNullReference(); // records before this one stay complete
-        }
-        pGuid[i].value[0] = words[0];
-        pGuid[i].value[1] = words[1];
-        pGuid[i].value[2] = words[2];
-        pGuid[i].value[3] = words[3];
+    const std::int32_t copy = signedCapacity <= 0 ? 0 : std::min(signedCapacity, signedLength);
+    const auto toCopy = static_cast<std::uint32_t>(copy);
+    if (guids.CopyTo(toCopy, pGuid) < toCopy) {
+        Corvane2_Runtime::ThrowNullReference(); // a null element: the records before it are complete
     }
 }
 

@@ -68,16 +68,13 @@ namespace detail {
 std::uintptr_t ArrayElementsOffset(Object* array);
 } // namespace detail
 
-/// Element `index` (< ArrayLength) of a one-dimensional array of references. A plain load at a
-/// cached offset, no call into the runtime: a selection is read element by element.
-inline Object* ArrayElement(Object* array, std::uint32_t index)
+/// The element slots of a one-dimensional array of references (ArrayLength of them), found at an
+/// offset asked of the runtime once: reading them is a plain load, no call into the runtime. Valid
+/// while the array is held on the stack.
+inline Object* const* ArrayElements(Object* array)
 {
     static const std::uintptr_t elements = detail::ArrayElementsOffset(array);
-    Object* element;
-    __builtin_memcpy(&element,
-                     reinterpret_cast<const unsigned char*>(array) + elements + std::uintptr_t{index} * sizeof(Object*),
-                     sizeof element);
-    return element;
+    return reinterpret_cast<Object* const*>(reinterpret_cast<const unsigned char*>(array) + elements);
 }
 
 /// Reads one public 32-bit unsigned instance field by its cached offset. Built once per class
