@@ -58,10 +58,10 @@ group() {
 bench=$bin/corvane2_benchmarks
 calls_args=(--rows --benchmark_filter='^calls/' --benchmark_repetitions=25
             --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05)
-# The mode the library picks for a runtime it starts, and the runtime's default mode chosen
-# explicitly (the library keeps a mode the process chose).
+# The runtime's default suspend mode (hybrid), which the library keeps, and preemptive suspend as
+# a host may choose it.
 group "" env -u MONO_THREADS_SUSPEND "$bench" "${calls_args[@]}"
-group "hybrid/" env MONO_THREADS_SUSPEND=hybrid "$bench" "${calls_args[@]}"
+group "preemptive/" env MONO_THREADS_SUSPEND=preemptive "$bench" "${calls_args[@]}"
 group "" env -u MONO_THREADS_SUSPEND "$bench" --rows --benchmark_filter='^resolver/' \
     --benchmark_repetitions=3 --benchmark_min_time=0.05
 group "" env -u MONO_THREADS_SUSPEND "$bench" --rows --benchmark_filter='^selection/' \
@@ -80,7 +80,7 @@ group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 15 \
 # Figures and references are row names, sums/differences of row names, or numbers; a target
 # "<= x" applies to the ratio figure/reference ("" for none).
 awk -F'\t' -v table="$(cat <<'TABLE'
-## Forwarded call (suspend mode the library picks: preemptive)
+## Forwarded call (the runtime's default suspend mode, hybrid)
 IsVisible | calls/IsVisible/library | ns | (a) cached thunk + handle lookup | calls/IsVisible/thunk | <= 1.3
 IsVisible | calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke | <= 0.333
 IsVisible | calls/IsVisible/library | ns | (c) managed loop, per call | calls/IsVisible/managed_loop |
@@ -88,14 +88,14 @@ IsVisible | calls/IsVisible/library | ns | (c) managed loop, per call | calls/Is
 SetTitle, 32 characters | calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | calls/SetTitle32/thunk |
 Connect, Camera | calls/Connect/library/kind:0 | ns | new + SetCamera + Connect by thunks | calls/Connect/thunk/kind:0 |
 Connect, GigECamera | calls/Connect/library/kind:1 | ns | new + SetCamera + Connect by thunks | calls/Connect/thunk/kind:1 |
-## Forwarded call, runtime's default suspend mode (hybrid) chosen by the process
-IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (a) cached thunk + handle lookup | hybrid/calls/IsVisible/thunk | <= 1.3
-IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | hybrid/calls/IsVisible/runtime_invoke | <= 0.333
-IsVisible, hybrid | hybrid/calls/IsVisible/library | ns | (c) managed loop, per call | hybrid/calls/IsVisible/managed_loop |
-(d) thunk on a pinned object, hybrid | hybrid/calls/IsVisible/pinned_thunk | ns | (b) mono_runtime_invoke + handle lookup | hybrid/calls/IsVisible/runtime_invoke |
-SetTitle, 32 characters, hybrid | hybrid/calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | hybrid/calls/SetTitle32/thunk |
-Connect, Camera, hybrid | hybrid/calls/Connect/library/kind:0 | ns | new + SetCamera + Connect by thunks | hybrid/calls/Connect/thunk/kind:0 |
-IsVisible, preemptive (library's choice) | calls/IsVisible/library | ns | IsVisible, hybrid | hybrid/calls/IsVisible/library |
+## Forwarded call, preemptive suspend chosen by the process
+IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | (a) cached thunk + handle lookup | preemptive/calls/IsVisible/thunk | <= 1.3
+IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | preemptive/calls/IsVisible/runtime_invoke | <= 0.333
+IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | (c) managed loop, per call | preemptive/calls/IsVisible/managed_loop |
+(d) thunk on a pinned object, preemptive | preemptive/calls/IsVisible/pinned_thunk | ns | (b) mono_runtime_invoke + handle lookup | preemptive/calls/IsVisible/runtime_invoke |
+SetTitle, 32 characters, preemptive | preemptive/calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | preemptive/calls/SetTitle32/thunk |
+Connect, Camera, preemptive | preemptive/calls/Connect/library/kind:0 | ns | new + SetCamera + Connect by thunks | preemptive/calls/Connect/thunk/kind:0 |
+IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | IsVisible, hybrid (default) | calls/IsVisible/library |
 ## First dialog (process start to the first CameraControlDlg constructed)
 First dialog, native | first/native:ready | ms | mono running a C# program, same dialog | first/managed:ready | <= 1.10
 - process start to main | first/split:main | ms | split total | first/split:ready |

@@ -8,14 +8,12 @@
 #include "resolver/AssemblyResolver.h"
 
 #include <dlfcn.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <mutex>
-#include <string_view>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern const unsigned char kEmbeddedILHalf[];
@@ -26,7 +24,6 @@ namespace {
 
 constexpr char kRuntimeVersion[] = "v4.0.30319";
 constexpr char kMonoLibrary[] = "libmonosgen-2.0.so.1";
-constexpr char kSuspendModeVariable[] = "MONO_THREADS_SUSPEND";
 
 std::once_flag g_runtimeOnce;
 std::once_flag g_ilHalfOnce;
@@ -118,20 +115,11 @@ void StartOrJoinRuntime()
     }
     // Without the runtime's configuration, dllmaps are missing and WinForms fails to start.
     mono_config_parse(nullptr);
-    // A runtime of our own suspends threads preemptively unless the process chose a mode: calls
-    // in are several times cheaper than under the default mode, and the collector then stops
-    // every attached thread and scans its stack, so object pointers held by native code are seen.
-    // The runtime reads the variable once, while it starts; it is removed again afterwards so
-    // that the host's child processes see the environment the host made. (Changing the
-    // environment races with other threads reading it; that happens once, here.)
-    const bool chooseSuspendMode = std::getenv(kSuspendModeVariable) == nullptr;
-    if (chooseSuspendMode) {
-        setenv(kSuspendModeVariable, "preemptive", /*overwrite=*/0);
-    }
+    // The thread-suspend mode stays the runtime's own choice (or the process's, through
+    // MONO_THREADS_SUSPEND). Preemptive suspend makes calls in several times cheaper, but with
+    // threads attaching while collections run, a few processes in a hundred hung at start-up
+    // under load; the default mode never did.
     MonoDomain* domain = mono_jit_init_version("Corvane2GUI", kRuntimeVersion);
-    if (chooseSuspendMode) {
-        unsetenv(kSuspendModeVariable);
-    }
     if (domain == nullptr) {
         throw std::runtime_error("Corvane2GUI: the managed runtime could not be started");
     }
