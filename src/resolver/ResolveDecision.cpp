@@ -76,12 +76,16 @@ std::optional<std::u16string> FindCandidatePath(std::u16string_view requestedNam
                                                 ModuleFunctions& modules)
 {
     const std::u16string_view requested = SimpleName(requestedName);
-    // Widened the same way as every other 8-bit text of the library (ASCII stays as it is).
-    const std::u16string ownFileName = Corvane2::WidenText(kOwnFileName);
+    // The own file name, widened the same way as every other 8-bit text of the library (ASCII
+    // stays as it is); only a request that matches a reference needs it.
+    std::u16string ownFileName;
 
     for (const std::u16string_view reference : referenceNames) {
         if (SimpleName(reference) != requested) {
             continue;
+        }
+        if (ownFileName.empty()) {
+            ownFileName = Corvane2::WidenText(kOwnFileName);
         }
 
         void* const module = modules.LoadLibraryExW(ownFileName.c_str(), nullptr, 0);

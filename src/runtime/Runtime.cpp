@@ -34,6 +34,7 @@ MonoImage* g_ilHalfImage = nullptr;
 // the metadata once, when the IL half is loaded: the table cannot change, and building it through
 // reflection on every failed load made each handler call cost several microseconds.
 std::vector<std::u16string> g_referenceNames;
+std::vector<std::u16string_view> g_referenceViews; // over g_referenceNames
 
 std::u16string FromUtf8(std::string_view text)
 {
@@ -79,10 +80,14 @@ std::vector<std::u16string> ReadReferenceNames(MonoImage* image)
 MonoString* FindCandidatePathCall(MonoString* requestedName)
 {
     try {
-        const std::u16string requested = StringUnits(FromMono(reinterpret_cast<MonoObject*>(requestedName)));
-        const std::vector<std::u16string_view> views(g_referenceNames.begin(), g_referenceNames.end());
+        // Read in place: the thread runs managed code's internal call, so the string stays put.
+        const std::u16string_view requested =
+            requestedName == nullptr
+                ? std::u16string_view()
+                : std::u16string_view(reinterpret_cast<const char16_t*>(mono_string_chars(requestedName)),
+                                      static_cast<std::size_t>(mono_string_length(requestedName)));
         const std::optional<std::u16string> candidate =
-            AssemblyResolver::AssemblyResolver::ResolveFailed(requested, views);
+            AssemblyResolver::AssemblyResolver::ResolveFailed(requested, g_referenceViews);
         if (!candidate) {
             return nullptr;
         }
@@ -147,6 +152,7 @@ void LoadILHalf()
     }
     g_ilHalfImage = mono_assembly_get_image(assembly);
     g_referenceNames = ReadReferenceNames(g_ilHalfImage);
+    g_referenceViews.assign(g_referenceNames.begin(), g_referenceNames.end());
 }
 
 } // namespace
