@@ -4,6 +4,7 @@
 using System;
 using System.Reflection;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace AssemblyResolver
 {
@@ -15,16 +16,31 @@ namespace AssemblyResolver
             AppDomain.CurrentDomain.AssemblyResolve += new ResolveEventHandler(OnResolveFailed);
         }
 
+        // Outcomes of FindCandidatePath.
+        private const int NoAnswer = 0, Answer = 1, OutOfMemory = 2, Failure = 3;
+
         // The library's reference list (its reference table, read natively when the IL half was
         // loaded), the module lookup and the module path are all consulted by the decision.
         private static Assembly OnResolveFailed(object sender, ResolveEventArgs args)
         {
-            string candidate = FindCandidatePath(args.Name);
-            return candidate == null ? null : Assembly.LoadFrom(candidate);
+            IntPtr text;
+            switch (FindCandidatePath(args.Name, out text))
+            {
+                case Answer:
+                    return Assembly.LoadFrom(Marshal.PtrToStringUni(text));
+                case OutOfMemory:
+                    throw new OutOfMemoryException();
+                case Failure:
+                    throw new InvalidOperationException("Corvane2GUI companion resolver: " +
+                        (text == IntPtr.Zero ? "native failure" : Marshal.PtrToStringUni(text)));
+                default:
+                    return null;
+            }
         }
 
-        // Null when the request is not ours to serve.
+        // The decision. On Answer, text is the candidate path; on Failure, a message, or zero.
+        // The text is valid until the next call on this thread.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern string FindCandidatePath(string requestedName);
+        private static extern int FindCandidatePath(string requestedName, out IntPtr text);
     }
 }

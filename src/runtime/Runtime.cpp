@@ -74,38 +74,52 @@ std::vector<std::u16string> ReadReferenceNames(MonoImage* image)
     return names;
 }
 
-// Internal call behind the IL half's resolver handler: the decision is made in C++. Code reached
-// from the runtime must not let a C++ exception unwind into managed frames, so everything is
-// caught here and handed back as a pending managed exception.
-MonoString* FindCandidatePathCall(MonoString* requestedName)
+// What the resolver's internal call answers; AssemblyResolver.cs reads the same values.
+enum ResolveOutcome : std::int32_t { kNoAnswer = 0, kAnswer = 1, kOutOfMemory = 2, kFailure = 3 };
+
+// The candidate path (or a failure's message) handed to the handler, which copies it into a
+// runtime string at once; per thread, since handlers run on whichever thread's load failed.
+thread_local std::u16string t_resolveText;
+
+// Internal call behind the IL half's resolver handler: the decision is made in C++.
+//
+// The runtime calls internal calls that an embedder registers in GC-safe mode, so nothing here
+// may allocate through the C API or make a managed object: a collection started from here aborts
+// the process. The answer goes back as UTF-16 text in native memory, and the handler makes the
+// string. A C++ exception must not unwind into managed frames either: every failure becomes an
+// outcome that the handler turns into a managed exception.
+std::int32_t FindCandidatePathCall(MonoString* requestedName, const char16_t** text)
 {
+    *text = nullptr;
     try {
-        // Read in place: the thread runs managed code's internal call, so the string stays put.
+        // Read in place: the handler's frame holds the string and the collector pins what
+        // stacks hold.
         const std::u16string_view requested =
             requestedName == nullptr
                 ? std::u16string_view()
                 : std::u16string_view(reinterpret_cast<const char16_t*>(mono_string_chars(requestedName)),
                                       static_cast<std::size_t>(mono_string_length(requestedName)));
-        const std::optional<std::u16string> candidate =
+        std::optional<std::u16string> candidate =
             AssemblyResolver::AssemblyResolver::ResolveFailed(requested, g_referenceViews);
         if (!candidate) {
-            return nullptr;
+            return kNoAnswer;
         }
-        // Reached from managed code, so the thread is in GC-unsafe mode, where the C API may
-        // allocate (NewString goes through managed code, which this needs not and which would cost
-        // the first dialog its compilation).
-        static_assert(sizeof(mono_unichar2) == sizeof(char16_t), "16-bit code units");
-        return mono_string_from_utf16(const_cast<mono_unichar2*>(
-            reinterpret_cast<const mono_unichar2*>(candidate->c_str())));
+        t_resolveText = std::move(*candidate);
+        *text = t_resolveText.c_str();
+        return kAnswer;
     } catch (const std::bad_alloc&) {
-        mono_runtime_set_pending_exception(mono_get_exception_out_of_memory(), false);
+        return kOutOfMemory;
     } catch (const std::exception& error) {
-        mono_runtime_set_pending_exception(mono_get_exception_execution_engine(error.what()), false);
+        try {
+            t_resolveText = FromUtf8(error.what());
+            *text = t_resolveText.c_str();
+        } catch (...) {
+            return kOutOfMemory;
+        }
+        return kFailure;
     } catch (...) {
-        mono_runtime_set_pending_exception(
-            mono_get_exception_execution_engine("unknown native failure in the companion resolver"), false);
+        return kFailure;
     }
-    return nullptr;
 }
 
 void StartOrJoinRuntime()
