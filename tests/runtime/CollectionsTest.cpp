@@ -69,4 +69,14 @@ const RepeatedCall kCalls[] = {
 INSTANTIATE_TEST_SUITE_P(Repeated, Collections, testing::ValuesIn(kCalls),
                          [](const testing::TestParamInfo<RepeatedCall>& info) { return info.param.name; });
 
+// The resolver's handler answering a companion request, again and again while its allocations
+// start collections: the answer crosses the handler's internal call, which the runtime runs in
+// GC-safe mode.
+TEST(CollectionsInTheResolver, CompanionAnswersSurviveCollections)
+{
+    RuntimeTest::Ready();
+    Corvane2::CameraSelectionDlg subscribes;
+    EXPECT_GT(RuntimeTest::AskHandlersUntilCollected("Corvane2Managed_v140", 3), 0);
+}
+
 } // namespace

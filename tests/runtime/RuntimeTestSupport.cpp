@@ -112,6 +112,13 @@ std::vector<std::string> AskHandlers(const std::string& requestedName)
     return Strings(Invoke("AskHandlers", 1, args));
 }
 
+int AskHandlersUntilCollected(const std::string& requestedName, int collections)
+{
+    Ready();
+    void* args[] = {Text(requestedName), &collections};
+    return *static_cast<int*>(mono_object_unbox(Invoke("AskHandlersUntilCollected", 2, args)));
+}
+
 std::string Load(const std::string& name)
 {
     Ready();

@@ -20,6 +20,8 @@ void Ready();
 int ResolveSubscriptionCount();
 std::vector<std::string> AskHandlers(const std::string& requestedName);
 std::string Load(const std::string& name);
+/// Asks every handler until `collections` collections ran; answers not null, or -1 if too few ran.
+int AskHandlersUntilCollected(const std::string& requestedName, int collections);
 std::string LocationOfLoaded(const std::string& simpleName);
 std::vector<std::string> ReferencesOf(const std::string& simpleName);
 void FullCollection();

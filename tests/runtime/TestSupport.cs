@@ -51,6 +51,29 @@ namespace Corvane2Tests
             return answers.ToArray();
         }
 
+        // Asks every subscribed handler for requestedName again and again until the allocations
+        // on the way have started `collections` collections; returns the number of answers that
+        // were not null. (Each answer crosses the handler's internal call, so this shows whether
+        // a collection started under it is survived.)
+        public static int AskHandlersUntilCollected(string requestedName, int collections)
+        {
+            Delegate[] handlers = ResolveHandlers();
+            int start = GC.CollectionCount(0);
+            int answered = 0;
+            for (int i = 0; i < 10000000 && GC.CollectionCount(0) - start < collections; ++i)
+            {
+                foreach (Delegate handler in handlers)
+                {
+                    ResolveEventHandler resolve = (ResolveEventHandler)handler;
+                    if (resolve(null, new ResolveEventArgs(requestedName)) != null)
+                    {
+                        ++answered;
+                    }
+                }
+            }
+            return GC.CollectionCount(0) - start >= collections ? answered : -1;
+        }
+
         // Assembly.Load through the runtime's own search (and, when it fails, the event).
         public static string Load(string name)
         {
