@@ -8,6 +8,10 @@
 // Raw Object pointers are only ever held on the stack: the collector moves objects but treats
 // every word on a thread's stack as a possible reference and pins what it finds there. Anything
 // that outlives a call is held through a GC handle.
+//
+// The library's threads run native code in GC-safe mode (and the runtime calls our internal call
+// in that mode too). There the C API must not allocate managed objects: an allocation that has to
+// collect aborts the process. Objects are made in managed code, through thunks.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +85,7 @@ inline Object* const* ArrayElements(Object* array)
 /// and field name; reading is a plain load, no call into the runtime.
 class UInt32Field {
 public:
-    /// The field `name` of the element class of `arrayType`'s class (an array of a class type).
+    /// The field `name` of the element class of `array` (an array of a class type).
     /// Throws std::runtime_error when there is no such uint field.
     static UInt32Field OfArrayElement(Object* array, const char* name);
     std::uint32_t Read(Object* object) const noexcept
