@@ -48,6 +48,17 @@ std::string ToUtf8(std::u16string_view units)
     return out;
 }
 
+// The code units of a runtime string (empty for null).
+std::u16string StringUnits(Object* string)
+{
+    if (string == nullptr) {
+        return {};
+    }
+    auto* s = reinterpret_cast<MonoString*>(ToMono(string));
+    return std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(s)),
+                          static_cast<std::size_t>(mono_string_length(s)));
+}
+
 std::string FullTypeName(MonoClass* klass)
 {
     std::string name = mono_class_get_name(klass);
@@ -125,16 +136,6 @@ Object* NewString(const char16_t* text)
         ThrowManagedException(FromMono(exception));
     }
     return FromMono(string);
-}
-
-std::u16string StringUnits(Object* string)
-{
-    if (string == nullptr) {
-        return {};
-    }
-    auto* s = reinterpret_cast<MonoString*>(ToMono(string));
-    return std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(s)),
-                          static_cast<std::size_t>(mono_string_length(s)));
 }
 
 std::uint32_t ArrayLength(Object* array)

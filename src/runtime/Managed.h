@@ -59,8 +59,6 @@ void FreeHandle(Handle handle);
 // --- strings -----------------------------------------------------------------------------
 /// A new runtime string holding the code units before the first zero unit of `text`.
 Object* NewString(const char16_t* text);
-/// The code units of a runtime string (empty for null).
-std::u16string StringUnits(Object* string);
 
 // --- arrays of references ----------------------------------------------------------------
 /// Number of elements of a one-dimensional array.
