@@ -2,6 +2,8 @@
 // load asked for and what this library references, find the file to load, or answer none.
 #pragma once
 
+#include "resolver/ModuleFunctions.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,20 +14,6 @@ namespace AssemblyResolver {
 
 /// File name under which this library is installed and loaded; its folder holds the companions.
 inline constexpr char kOwnFileName[] = "libCorvane2GUI_v140.so";
-
-/// The three module functions the decision needs, so that tests can stand in for the system's.
-/// They behave like their Windows namesakes as this library uses them (see runtime/Module.h).
-class ModuleFunctions {
-public:
-    virtual ~ModuleFunctions() = default;
-    /// The module already loaded under fileName with one more reference on it, or null.
-    virtual void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) = 0;
-    /// Writes the module's full path (at most size units, zero included, cut short when longer);
-    /// returns the units written without the zero (size when cut short), 0 on failure.
-    virtual std::uint32_t GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size) = 0;
-    /// Gives back the reference taken by LoadLibraryExW.
-    virtual bool FreeLibrary(void* module) = 0;
-};
 
 /// Size of the module path buffer, terminating zero included.
 inline constexpr std::uint32_t kModulePathCapacity = 256;

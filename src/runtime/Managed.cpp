@@ -1,5 +1,7 @@
 // GC handles, strings, arrays, fields, thunks and exception capture over the runtime's C API.
-#include "runtime/MonoAccess.h"
+#include "runtime/ManagedPrivate.h"
+
+#include "text/Utf16.h"
 
 #include <Corvane2/ManagedException.h>
 
@@ -14,50 +16,6 @@ using detail::FromMono;
 using detail::ToMono;
 
 namespace {
-
-// Lone surrogates become U+FFFD; the runtime's own UTF-8 conversion gives up on them entirely.
-std::string ToUtf8(std::u16string_view units)
-{
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// The code units of a runtime string (empty for null).
-std::u16string StringUnits(Object* string)
-{
-    if (string == nullptr) {
-        return {};
-    }
-    auto* s = reinterpret_cast<MonoString*>(ToMono(string));
-    return std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(s)),
-                          static_cast<std::size_t>(mono_string_length(s)));
-}
 
 std::string FullTypeName(MonoClass* klass)
 {
@@ -84,7 +42,8 @@ std::string ExceptionMessage(MonoObject* exception)
     if (nested != nullptr || message == nullptr) {
         return {};
     }
-    return ToUtf8(StringUnits(FromMono(message)));
+    // Lone surrogates become U+FFFD (the runtime's own UTF-8 conversion gives up on them).
+    return Corvane2_Text::Utf16ToUtf8(StringUnits(FromMono(message)));
 }
 
 } // namespace
@@ -104,7 +63,7 @@ Object* HandleTarget(Handle handle)
 void SetHandleTarget(Handle handle, Object* target)
 {
     // No C function sets a handle's target; the IL half does it with GCHandle.Target.
-    static const Thunk<void(void*, Object*)> setTarget{"Corvane2GUI.RuntimeSupport", "SetHandleTarget"};
+    static const Thunk<void(void*, Object*)> setTarget{"Corvane2GUI.ManagedSupport", "SetHandleTarget"};
     setTarget(reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle)), target);
 }
 
@@ -136,6 +95,16 @@ Object* NewString(const char16_t* text)
         ThrowManagedException(FromMono(exception));
     }
     return FromMono(string);
+}
+
+std::u16string_view StringUnits(Object* string) noexcept
+{
+    if (string == nullptr) {
+        return {};
+    }
+    auto* s = reinterpret_cast<MonoString*>(ToMono(string));
+    return {reinterpret_cast<const char16_t*>(mono_string_chars(s)),
+            static_cast<std::size_t>(mono_string_length(s))};
 }
 
 std::uint32_t ArrayLength(Object* array)
@@ -175,8 +144,14 @@ void ThrowNullReference()
 {
     // Made by managed code: building an exception through the C API runs its constructor in a
     // way that can abort under the default thread-suspend mode.
-    static const Thunk<Object*()> make{"Corvane2GUI.RuntimeSupport", "NewNullReferenceException"};
+    static const Thunk<Object*()> make{"Corvane2GUI.ManagedSupport", "NewNullReferenceException"};
     ThrowManagedException(make());
+}
+
+void RegisterInternalCall(const char* name, const void* function)
+{
+    EnterRuntime();
+    mono_add_internal_call(name, function);
 }
 
 void* LookUpThunk(const char* className, const char* method, int parameterCount)

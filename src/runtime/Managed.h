@@ -2,7 +2,7 @@
 // single runtime type in sight. Only src/runtime/ includes the runtime's headers.
 //
 //   Corvane2_Runtime::EnterRuntime();                  // runtime up, IL half loaded, thread attached
-//   static const Thunk<void(Object*, Object*)> call{"Corvane2GUI.CompanionCallSites", "Connect"};
+//   static const Thunk<void(Object*, Object*)> call{"Corvane2GUI.CompanionCallSites", "ControlConnect"};
 //   call(dialog, camera);                              // a managed exception throws ManagedException
 //
 // Raw Object pointers are only ever held on the stack: the collector moves objects but treats
@@ -12,9 +12,14 @@
 // The library's threads run native code in GC-safe mode (and the runtime calls our internal call
 // in that mode too). There the C API must not allocate managed objects: an allocation that has to
 // collect aborts the process. Objects are made in managed code, through thunks.
+//
+// Files of the layer: Managed.h (this interface), Managed.cpp (its calls), ManagedStartup.cpp
+// (joining or starting the runtime, attaching threads, loading the IL half), ManagedPrivate.h (the
+// runtime's headers, for those two only), ManagedException.cpp (the public exception type).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,6 +64,10 @@ void FreeHandle(Handle handle);
 // --- strings -----------------------------------------------------------------------------
 /// A new runtime string holding the code units before the first zero unit of `text`.
 Object* NewString(const char16_t* text);
+
+/// The code units of a runtime string, in place (empty for null). Valid while the string is held
+/// on the stack; makes no call that allocates, so it may be used inside an internal call.
+std::u16string_view StringUnits(Object* string) noexcept;
 
 // --- arrays of references ----------------------------------------------------------------
 /// Number of elements of a one-dimensional array.
@@ -111,6 +120,16 @@ private:
 /// The unmanaged thunk of the static method `method` with `parameterCount` parameters of the
 /// IL half's class `className` ("Namespace.Class"). Throws std::runtime_error if there is none.
 void* LookUpThunk(const char* className, const char* method, int parameterCount);
+
+/// Makes `function` the native body of the IL half's internal call `name`
+/// ("Namespace.Class::Method"). Must happen before that method first runs. The runtime calls it
+/// in GC-safe mode (see above), and a C++ exception must not leave it.
+void RegisterInternalCall(const char* name, const void* function);
+
+/// The display names of the IL half's references, in the order of its reference table (as
+/// Assembly.GetReferencedAssemblies() gives them with FullName). Read once when the IL half is
+/// loaded; valid for the life of the process. Makes no call into the runtime.
+std::span<const std::u16string_view> ILHalfReferenceNames() noexcept;
 
 template <class Signature>
 class Thunk;

@@ -1,6 +1,7 @@
 // The module-function stand-in against the real dynamic loader: a lookup finds only what is
 // already loaded, the path query reports absolute paths and cuts them short as documented.
-#include "runtime/Module.h"
+#include "resolver/ModuleFunctions.h"
+#include "resolver/ResolveDecision.h"
 
 #include <Corvane2Camera/SimulatedCameras.h>
 

@@ -1,4 +1,5 @@
-// Shared by the runtime layer's sources: the runtime's headers and the IL half's image.
+// The runtime's headers and the IL half's image, for the runtime layer's own sources
+// (Managed.cpp, ManagedStartup.cpp): nothing outside src/runtime/ includes this.
 #pragma once
 
 #include "runtime/Managed.h"

@@ -1,6 +1,8 @@
 // Module functions over the dynamic loader. No allocation: every text goes through fixed
 // buffers, so these functions cannot throw, like the system calls they stand in for.
-#include "runtime/Module.h"
+#include "resolver/ModuleFunctions.h"
+
+#include "text/Utf16.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -9,93 +11,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 
 namespace Corvane2_Platform {
 namespace {
-
-/// Decodes the UTF-8 sequence at text[at, length) into one code point and advances at. False for
-/// anything that is not well-formed UTF-8: stray or missing continuation bytes, overlong forms,
-/// encoded surrogates, values above U+10FFFF.
-bool DecodeUtf8(const unsigned char* text, std::size_t length, std::size_t& at, char32_t& codePoint)
-{
-    const unsigned char lead = text[at];
-    std::size_t extra = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        ++at;
-        return true;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        value = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        value = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        value = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return false; // continuation byte, 0xC0/0xC1 (always overlong) or 0xF5-0xFF
-    }
-    if (length - at <= extra) {
-        return false;
-    }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const unsigned char next = text[at + i];
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return false;
-    }
-    codePoint = value;
-    at += extra + 1;
-    return true;
-}
-
-/// UTF-16 length of a UTF-8 text, or false when it is not well-formed.
-bool Utf16Length(const char* utf8, std::size_t& units)
-{
-    const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-    const std::size_t length = std::strlen(utf8);
-    units = 0;
-    for (std::size_t at = 0; at < length;) {
-        char32_t codePoint = 0;
-        if (!DecodeUtf8(text, length, at, codePoint)) {
-            return false;
-        }
-        units += codePoint < 0x10000 ? 1 : 2;
-    }
-    return true;
-}
-
-/// Writes the first `count` UTF-16 units of a well-formed UTF-8 text into buffer.
-void WriteUtf16(const char* utf8, char16_t* buffer, std::size_t count)
-{
-    const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-    const std::size_t length = std::strlen(utf8);
-    std::size_t written = 0;
-    for (std::size_t at = 0; at < length && written < count;) {
-        char32_t codePoint = 0;
-        DecodeUtf8(text, length, at, codePoint);
-        if (codePoint < 0x10000) {
-            buffer[written++] = static_cast<char16_t>(codePoint);
-        } else {
-            const char32_t offset = codePoint - 0x10000;
-            buffer[written++] = static_cast<char16_t>(0xD800 + (offset >> 10));
-            if (written < count) {
-                buffer[written++] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-            }
-        }
-    }
-}
 
 /// The absolute path of the loaded object `module` (whose link map is `map`), written into path,
 /// or false.
@@ -203,17 +122,18 @@ std::uint32_t GetModuleFileNameW(HMODULE module, char16_t* buffer, std::uint32_t
     if (!AbsoluteModulePath(module, *map, path)) {
         return 0;
     }
-    std::size_t units = 0;
-    if (!Utf16Length(path, units)) {
-        return 0; // a path that UTF-16 cannot carry would name another file
+    // A path that is not well-formed UTF-8 would come out altered, naming another file.
+    const Corvane2_Text::Converted measured = Corvane2_Text::Utf8ToUtf16(path, {});
+    if (!measured.wellFormed) {
+        return 0;
     }
-    if (units < size) {
-        WriteUtf16(path, buffer, units);
-        buffer[units] = u'\0';
-        return static_cast<std::uint32_t>(units);
+    if (measured.units < size) {
+        Corvane2_Text::Utf8ToUtf16(path, std::span<char16_t>(buffer, measured.units));
+        buffer[measured.units] = u'\0';
+        return static_cast<std::uint32_t>(measured.units);
     }
     // Cut short: as much as fits with the zero, and the full size as the signal.
-    WriteUtf16(path, buffer, size - 1);
+    Corvane2_Text::Utf8ToUtf16(path, std::span<char16_t>(buffer, size - 1));
     buffer[size - 1] = u'\0';
     return size;
 }

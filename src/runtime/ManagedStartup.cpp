@@ -3,14 +3,14 @@
 // Nothing here runs when the library is loaded: the first dialog construction gets here through
 // EnterRuntime(). Start-up happens at most once per process; a runtime that the host (or anyone
 // else) already started is joined instead.
-#include "runtime/MonoAccess.h"
+#include "runtime/ManagedPrivate.h"
 
-#include "resolver/AssemblyResolver.h"
+#include "text/Utf16.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
-#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,31 +31,10 @@ MonoImage* g_ilHalfImage = nullptr;
 
 // Display names of the IL half's references, in the order of its reference table: the same
 // strings, in the same order, as Assembly.GetReferencedAssemblies() gives with FullName. Read from
-// the metadata once, when the IL half is loaded: the table cannot change, and building it through
-// reflection on every failed load made each handler call cost several microseconds.
+// the metadata once, when the IL half is loaded: the table cannot change, and the resolver needs
+// it on every failed load, where it must not make a managed call.
 std::vector<std::u16string> g_referenceNames;
 std::vector<std::u16string_view> g_referenceViews; // over g_referenceNames
-
-std::u16string FromUtf8(std::string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
 
 std::vector<std::u16string> ReadReferenceNames(MonoImage* image)
 {
@@ -67,59 +46,11 @@ std::vector<std::u16string> ReadReferenceNames(MonoImage* image)
     for (int i = 0; i < rows; ++i) {
         mono_assembly_get_assemblyref(image, i, name);
         char* text = mono_stringify_assembly_name(name);
-        names.push_back(FromUtf8(text != nullptr ? text : ""));
+        names.push_back(Corvane2_Text::Utf8ToUtf16(text != nullptr ? text : ""));
         mono_free(text);
     }
     mono_free(name);
     return names;
-}
-
-// What the resolver's internal call answers; AssemblyResolver.cs reads the same values.
-enum ResolveOutcome : std::int32_t { kNoAnswer = 0, kAnswer = 1, kOutOfMemory = 2, kFailure = 3 };
-
-// The candidate path (or a failure's message) handed to the handler, which copies it into a
-// runtime string at once; per thread, since handlers run on whichever thread's load failed.
-thread_local std::u16string t_resolveText;
-
-// Internal call behind the IL half's resolver handler: the decision is made in C++.
-//
-// The runtime calls internal calls that an embedder registers in GC-safe mode, so nothing here
-// may allocate through the C API or make a managed object: a collection started from here aborts
-// the process. The answer goes back as UTF-16 text in native memory, and the handler makes the
-// string. A C++ exception must not unwind into managed frames either: every failure becomes an
-// outcome that the handler turns into a managed exception.
-std::int32_t FindCandidatePathCall(MonoString* requestedName, const char16_t** text)
-{
-    *text = nullptr;
-    try {
-        // Read in place: the handler's frame holds the string and the collector pins what
-        // stacks hold.
-        const std::u16string_view requested =
-            requestedName == nullptr
-                ? std::u16string_view()
-                : std::u16string_view(reinterpret_cast<const char16_t*>(mono_string_chars(requestedName)),
-                                      static_cast<std::size_t>(mono_string_length(requestedName)));
-        std::optional<std::u16string> candidate =
-            AssemblyResolver::AssemblyResolver::ResolveFailed(requested, g_referenceViews);
-        if (!candidate) {
-            return kNoAnswer;
-        }
-        t_resolveText = std::move(*candidate);
-        *text = t_resolveText.c_str();
-        return kAnswer;
-    } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
-    } catch (const std::exception& error) {
-        try {
-            t_resolveText = FromUtf8(error.what());
-            *text = t_resolveText.c_str();
-        } catch (...) {
-            return kOutOfMemory;
-        }
-        return kFailure;
-    } catch (...) {
-        return kFailure;
-    }
 }
 
 void StartOrJoinRuntime()
@@ -135,9 +66,7 @@ void StartOrJoinRuntime()
     // Without the runtime's configuration, dllmaps are missing and WinForms fails to start.
     mono_config_parse(nullptr);
     // The thread-suspend mode stays the runtime's own choice (or the process's, through
-    // MONO_THREADS_SUSPEND). Preemptive suspend makes calls in several times cheaper, but with
-    // threads attaching while collections run, a few processes in a hundred hung at start-up
-    // under load; the default mode never did.
+    // MONO_THREADS_SUSPEND): the library sets none, so a host's choice holds.
     MonoDomain* domain = mono_jit_init_version("Corvane2GUI", kRuntimeVersion);
     if (domain == nullptr) {
         throw std::runtime_error("Corvane2GUI: the managed runtime could not be started");
@@ -146,9 +75,6 @@ void StartOrJoinRuntime()
 
 void LoadILHalf()
 {
-    mono_add_internal_call("AssemblyResolver.AssemblyResolver::FindCandidatePath",
-                           reinterpret_cast<const void*>(&FindCandidatePathCall));
-
     // Loaded from memory without a file name: an image named with a relative name would make the
     // current directory a fallback location for its references, bypassing the resolver.
     MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -159,7 +85,9 @@ void LoadILHalf()
     if (image == nullptr || status != MONO_IMAGE_OK) {
         throw std::runtime_error("Corvane2GUI: the embedded IL half is not a valid image");
     }
-    // The assembly takes over the image's reference; both live as long as the process.
+    // The assembly takes over the image's reference; both live as long as the process. Named ""
+    // on purpose: the runtime takes an assembly's own folder from this name and looks for its
+    // references there; an empty name gives it no folder, so only the resolver answers for them.
     MonoAssembly* assembly = mono_assembly_load_from_full(image, "", &status, false);
     if (assembly == nullptr || status != MONO_IMAGE_OK) {
         throw std::runtime_error("Corvane2GUI: the embedded IL half could not be loaded");
@@ -195,3 +123,12 @@ MonoImage* ILHalfImage()
 }
 
 } // namespace Corvane2_Runtime::detail
+
+namespace Corvane2_Runtime {
+
+std::span<const std::u16string_view> ILHalfReferenceNames() noexcept
+{
+    return detail::g_referenceViews;
+}
+
+} // namespace Corvane2_Runtime

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace Corvane2GUI
 {
-    internal static class RuntimeSupport
+    internal static class ManagedSupport
     {
         // No C function sets a GC handle's target; the handle keeps its value.
         private static void SetHandleTarget(IntPtr handle, object target)

@@ -1,5 +1,7 @@
-// The three Windows module functions the resolver uses, as a thin stand-in over dlopen, dlinfo
-// and dlclose, taking and writing 16-bit text (char16_t).
+// The three Windows module functions the resolver uses: the interface its decision calls
+// (ModuleFunctions, so that tests can stand in for the system), and the system's own, a thin
+// stand-in over dlopen, dlinfo and dlclose taking and writing 16-bit text (char16_t), defined in
+// ModuleFunctions_unix.cpp. A leaf: it uses nothing else of the library.
 //
 // They keep their Windows names and the behaviour the resolver relies on:
 //   LoadLibraryExW(name, nullptr, 0)  ~ dlopen(name, RTLD_LAZY | RTLD_NOLOAD): the handle of a
@@ -10,9 +12,24 @@
 //   FreeLibrary(module)                ~ dlclose: gives back one reference.
 #pragma once
 
-#include "resolver/ResolveDecision.h"
-
 #include <cstdint>
+
+namespace AssemblyResolver {
+
+/// The three module functions the decision needs. They behave like the system functions below.
+class ModuleFunctions {
+public:
+    virtual ~ModuleFunctions() = default;
+    /// The module already loaded under fileName with one more reference on it, or null.
+    virtual void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) = 0;
+    /// Writes the module's full path (at most size units, zero included, cut short when longer);
+    /// returns the units written without the zero (size when cut short), 0 on failure.
+    virtual std::uint32_t GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size) = 0;
+    /// Gives back the reference taken by LoadLibraryExW.
+    virtual bool FreeLibrary(void* module) = 0;
+};
+
+} // namespace AssemblyResolver
 
 namespace Corvane2_Platform {
 
@@ -31,7 +48,7 @@ HMODULE LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flag
 /// Returns the number of units written without the zero. When the path does not fit, writes its
 /// first size-1 units and a zero and returns size (so a result equal to size means "cut short",
 /// and the cut may split a surrogate pair). Returns 0 and writes nothing on failure: null module,
-/// null buffer, size 0, a path that is not valid UTF-8 or cannot be made absolute.
+/// null buffer, size 0, a path that is not well-formed UTF-8 or cannot be made absolute.
 /// The main program's path comes from /proc/self/exe. A library loaded under a relative path is
 /// given its folder resolved against the current working directory (links in the folder
 /// resolved, the file name kept), and only when that path still names the same loaded file;
