@@ -76,6 +76,43 @@ group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 31 \
 group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 15 \
     split "$bin/corvane2_first_dialog_split"
 
+# First paint: process start to the first dialog's pixels settled on a private X server, for the
+# native demo path, a managed program showing the same companion dialog, and a plain GTK 3 program
+# with the same widgets (the floor); the split build takes its turn in the same rounds.
+# Its own cookie, in the binary layout of an X authority file (any host, any display number).
+xauth_file=$out/Xauthority
+{
+    printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\020'
+    head -c 16 /dev/urandom
+} >"$xauth_file"
+rm -f "$out/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$xauth_file" \
+    3>"$out/xvfb.display" >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+deadline=$((SECONDS + 15))
+until [ -s "$out/xvfb.display" ] || [ $SECONDS -ge $deadline ] || ! kill -0 "$xvfb_pid" 2>/dev/null; do
+    sleep 0.05
+done
+if [ -s "$out/xvfb.display" ]; then
+    winforms=$build/layouts/winforms
+    display=":$(tr -dc 0-9 <"$out/xvfb.display")"
+    for dialog in control:716x340 selection:680x300; do
+        name=${dialog%%:*}
+        group "paint/$name/" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
+            "$bin/corvane2_bench_paint" 21 "${dialog#*:}" \
+            native "$bin/corvane2_first_paint" "$name" \
+            ::: managed MONO_PATH="$winforms" LD_LIBRARY_PATH="$winforms" \
+                mono "$bin/FirstPaintReference.exe" "$name" \
+            ::: gtk "$bin/corvane2_first_paint_gtk" "$name" \
+            ::: split "$bin/corvane2_first_paint_split" "$name"
+    done
+else
+    echo "Xvfb did not start (see $out/xvfb.log): no first-paint figures" >&2
+    failed=1
+fi
+kill "$xvfb_pid" 2>/dev/null || true
+
 # The table. Each line: label | figure | unit | reference label | reference | target
 # Figures and references are row names, sums/differences of row names, or numbers; a target
 # "<= x" applies to the ratio figure/reference ("" for none).
@@ -105,6 +142,30 @@ First dialog, native | first/native:ready | ms | mono running a C# program, same
 - companion resolution: runtime's search + raising the event | first/split:resolver_asked - first/split:dialog_call_site | ms | split total | first/split:ready |
 - companion resolution: our handler + loads | first/split:camera_companion_loaded - first/split:resolver_asked | ms | split total | first/split:ready |
 - dialog construction | first/split:ready - first/split:camera_companion_loaded | ms | split total | first/split:ready |
+## First paint: control dialog (process start to its pixels settled, seen by the X server)
+Control dialog, native | paint/control/native:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted | <= 2
+Control dialog, native | paint/control/native:painted | ms | mono running a C# program, same dialog | paint/control/managed:painted | <= 1.10
+Control dialog, C# program | paint/control/managed:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted |
+- process start to main | paint/control/split:main | ms | split total | paint/control/split:painted |
+- runtime start | paint/control/split:runtime_end - paint/control/split:runtime_begin | ms | split total | paint/control/split:painted |
+- IL half, resolver, companion load | paint/control/split:companion_loaded - paint/control/split:runtime_end | ms | split total | paint/control/split:painted |
+- WinForms start (UI thread ready) | paint/control/split:winforms_ready - paint/control/split:companion_loaded | ms | split total | paint/control/split:painted |
+- form construction | paint/control/split:ready - paint/control/split:winforms_ready | ms | split total | paint/control/split:painted |
+- title, connect | paint/control/split:show - paint/control/split:ready | ms | split total | paint/control/split:painted |
+- show to mapped | paint/control/split:mapped - paint/control/split:show | ms | split total | paint/control/split:painted |
+- mapped to pixels settled | paint/control/split:painted - paint/control/split:mapped | ms | split total | paint/control/split:painted |
+## First paint: selection dialog (process start to its pixels settled, seen by the X server)
+Selection dialog, native | paint/selection/native:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted | <= 2
+Selection dialog, native | paint/selection/native:painted | ms | mono running a C# program, same dialog | paint/selection/managed:painted | <= 1.10
+Selection dialog, C# program | paint/selection/managed:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted |
+- process start to main | paint/selection/split:main | ms | split total | paint/selection/split:painted |
+- runtime start | paint/selection/split:runtime_end - paint/selection/split:runtime_begin | ms | split total | paint/selection/split:painted |
+- IL half, resolver, companion load | paint/selection/split:companion_loaded - paint/selection/split:runtime_end | ms | split total | paint/selection/split:painted |
+- WinForms start (UI thread ready) | paint/selection/split:winforms_ready - paint/selection/split:companion_loaded | ms | split total | paint/selection/split:painted |
+- form construction | paint/selection/split:ready - paint/selection/split:winforms_ready | ms | split total | paint/selection/split:painted |
+- title | paint/selection/split:show - paint/selection/split:ready | ms | split total | paint/selection/split:painted |
+- show to mapped | paint/selection/split:mapped - paint/selection/split:show | ms | split total | paint/selection/split:painted |
+- mapped to pixels settled | paint/selection/split:painted - paint/selection/split:mapped | ms | split total | paint/selection/split:painted |
 ## Resolver: AssemblyResolve raised as the runtime raises it
 Not a reference, 1 subscription, per subscription | resolver/not_a_reference/subscriptions:1:ns_per_subscription | ns | budget | 1000 | <= 1
 Not a reference, 10 subscriptions, per subscription | resolver/not_a_reference/subscriptions:10:ns_per_subscription | ns | budget | 1000 | <= 1
