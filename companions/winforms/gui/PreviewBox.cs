@@ -1,0 +1,127 @@
+// The control dialog's live preview: a picture box that shows a camera's Mono8 frame sampled down
+// to at most its own size as grey pixels, or says why there is no picture.
+using System;
+using System.Drawing;
+using System.Drawing.Imaging;
+using System.Runtime.InteropServices;
+using System.Windows.Forms;
+
+namespace Corvane2Managed.Gui
+{
+    internal sealed class PreviewBox : PictureBox
+    {
+        internal const int PreviewWidth = 320;
+        internal const int PreviewHeight = 240;
+
+        byte[] m_frame;
+        int[] m_row;
+        Bitmap m_bitmap;
+        bool m_noMono8;         // the camera refuses Mono8 frames (another pixel format is set)
+        bool m_connected;
+
+        internal PreviewBox()
+        {
+            Size = new Size(PreviewWidth, PreviewHeight);
+            SizeMode = PictureBoxSizeMode.Zoom;
+            BackColor = Color.Black;
+            BorderStyle = BorderStyle.FixedSingle;
+        }
+
+        /// <summary>Whether a camera is connected: only the caption without a picture depends on it.</summary>
+        internal bool Connected
+        {
+            set {
+                m_connected = value;
+                Invalidate();
+            }
+        }
+
+        /// <summary>Drops the picture and what was learnt about the camera (a new one may follow).</summary>
+        internal void Clear()
+        {
+            m_noMono8 = false;
+            Image = null;
+            if (m_bitmap != null) {
+                m_bitmap.Dispose();
+                m_bitmap = null;
+            }
+            Invalidate();
+        }
+
+        /// <summary>Grabs the camera's current frame and shows it.</summary>
+        internal void Render(ManagedCameraBase camera)
+        {
+            int width = camera.Width;
+            int height = camera.Height;
+            if (width <= 0 || height <= 0)
+                return;
+            int size = width * height;
+            if (m_frame == null || m_frame.Length != size)
+                m_frame = new byte[size];
+            CameraStatus status = camera.GrabFrame(m_frame, 0);
+            bool unsupported = status == CameraStatus.NotSupported;
+            if (unsupported != m_noMono8) {
+                m_noMono8 = unsupported;
+                if (unsupported)
+                    Image = null; // the caption says why
+                Invalidate();
+            }
+            if (status != CameraStatus.Ok)
+                return;
+
+            // Sample the Mono8 frame down to at most the preview's size, as 32-bit grey pixels.
+            int step = Math.Max(1, Math.Max((width + PreviewWidth - 1) / PreviewWidth,
+                                            (height + PreviewHeight - 1) / PreviewHeight));
+            int w = width / step;
+            int h = height / step;
+            if (m_bitmap == null || m_bitmap.Width != w || m_bitmap.Height != h) {
+                Image = null;
+                if (m_bitmap != null)
+                    m_bitmap.Dispose();
+                m_bitmap = new Bitmap(w, h, PixelFormat.Format32bppRgb);
+                m_row = new int[w];
+            }
+            BitmapData data = m_bitmap.LockBits(new Rectangle(0, 0, w, h), ImageLockMode.WriteOnly,
+                                                PixelFormat.Format32bppRgb);
+            try {
+                for (int y = 0; y < h; ++y) {
+                    int source = y * step * width;
+                    for (int x = 0; x < w; ++x) {
+                        int v = m_frame[source + x * step];
+                        m_row[x] = unchecked((int)0xFF000000) | (v << 16) | (v << 8) | v;
+                    }
+                    Marshal.Copy(m_row, 0, data.Scan0 + y * data.Stride, w);
+                }
+            } finally {
+                m_bitmap.UnlockBits(data);
+            }
+            if (Image != m_bitmap)
+                Image = m_bitmap;
+            Invalidate();
+        }
+
+        // Without a picture the preview says why.
+        protected override void OnPaint(PaintEventArgs e)
+        {
+            base.OnPaint(e);
+            if (Image != null)
+                return;
+            string text = !m_connected ? "Not connected"
+                        : m_noMono8 ? "No preview: the camera does not deliver Mono8 frames"
+                        : "Start acquisition to see frames";
+            TextRenderer.DrawText(e.Graphics, text, Font, ClientRectangle, Color.Gainsboro,
+                                  TextFormatFlags.HorizontalCenter | TextFormatFlags.VerticalCenter);
+        }
+
+        protected override void Dispose(bool disposing)
+        {
+            if (disposing) {
+                Image = null;
+                if (m_bitmap != null)
+                    m_bitmap.Dispose();
+                m_bitmap = null;
+            }
+            base.Dispose(disposing);
+        }
+    }
+}
