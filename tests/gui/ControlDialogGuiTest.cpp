@@ -1,6 +1,7 @@
 // The control dialog on a real X server, driven with xdotool: a modeless Show from a native thread
 // gives a mapped window that paints live frames and takes clicks, Hide unmaps it, IsVisible agrees
-// with the screen; ShowModal blocks its caller until the dialog is closed by a click; values
+// with the screen; ShowModal blocks its caller until the dialog is closed by a click; IsVisible
+// sees a Show, a Hide and a click on Close on every thread at once, modeless and modal; values
 // edited in the dialog reach the native camera.
 #include "GuiFixture.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -201,6 +203,99 @@ INSTANTIATE_TEST_SUITE_P(Histories, ModalShow, testing::Values(
     ModalCase{"NeverShownBefore", false},
     ModalCase{"AfterModelessShowAndHide", true}),
     [](const testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
+
+// ---- IsVisible stays truthful: it answers at once, and never a stale true ----
+
+enum class Closing { HideHere, HideOnAnotherThread, CloseClick };
+
+struct VisibilityCase {
+    const char* name;
+    bool modal;
+    Closing closing;
+};
+
+std::ostream& operator<<(std::ostream& os, const VisibilityCase& c) { return os << c.name; }
+
+class VisibilityAnswer : public ControlDialogGui, public testing::WithParamInterface<VisibilityCase> {
+protected:
+    // IsVisible asked on a thread of its own, started now.
+    bool IsVisibleElsewhere()
+    {
+        bool answer = false;
+        std::thread([&] { answer = dialog->IsVisible(); }).join();
+        return answer;
+    }
+};
+
+TEST_P(VisibilityAnswer, SeesShowAndClosingOnEveryThread)
+{
+    const VisibilityCase& c = GetParam();
+    std::optional<BackgroundCall> modal;
+    bool visibleAfterModalReturned = true;
+    EXPECT_FALSE(dialog->IsVisible());
+    if (c.modal) {
+        modal.emplace("CameraControlDlg::ShowModal", [&] {
+            dialog->ShowModal();
+            visibleAfterModalReturned = dialog->IsVisible();
+        });
+    } else {
+        dialog->Show();
+        EXPECT_TRUE(dialog->IsVisible()) << "not visible right after Show returned";
+        EXPECT_TRUE(IsVisibleElsewhere()) << "another thread did not see the Show";
+    }
+    const std::optional<Window> window = ShownWindow();
+    ASSERT_TRUE(window);
+    // While the preview runs, the UI thread is busiest.
+    ASSERT_TRUE(ClickAt(*window, Layout::kStart));
+    ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s));
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_TRUE(IsVisibleElsewhere());
+
+    switch (c.closing) {
+    case Closing::HideHere:
+        dialog->Hide();
+        EXPECT_FALSE(dialog->IsVisible()) << "visible right after Hide returned";
+        EXPECT_FALSE(IsVisibleElsewhere()) << "another thread still saw the dialog after Hide";
+        break;
+    case Closing::HideOnAnotherThread: {
+        bool visibleThere = true;
+        std::thread([&] {
+            dialog->Hide();
+            visibleThere = dialog->IsVisible();
+        }).join();
+        EXPECT_FALSE(visibleThere) << "visible on the hiding thread right after its Hide";
+        EXPECT_FALSE(dialog->IsVisible()) << "visible here after another thread's Hide returned";
+        break;
+    }
+    case Closing::CloseClick:
+        ASSERT_TRUE(ClickAt(*window, Layout::kClose));
+        // Once the window is off the screen, nobody may be told it is shown.
+        EXPECT_TRUE(WaitWindowGone(title, 5s)) << "the window stayed mapped after a click on Close";
+        EXPECT_FALSE(dialog->IsVisible()) << "visible after the window went";
+        EXPECT_FALSE(IsVisibleElsewhere()) << "visible on another thread after the window went";
+        break;
+    }
+    if (modal) {
+        ASSERT_TRUE(modal->WaitFor(10s)) << "ShowModal did not return after the dialog was closed";
+        EXPECT_EQ(modal->Error(), "");
+        EXPECT_FALSE(visibleAfterModalReturned) << "visible on the modal caller's thread after ShowModal returned";
+    }
+    EXPECT_TRUE(WaitWindowGone(title, 5s));
+    EXPECT_FALSE(dialog->IsVisible());
+
+    // Shown again, it says so again.
+    dialog->Show();
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_TRUE(IsVisibleElsewhere());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closings, VisibilityAnswer, testing::Values(
+    VisibilityCase{"ModelessHiddenHere", false, Closing::HideHere},
+    VisibilityCase{"ModelessHiddenOnAnotherThread", false, Closing::HideOnAnotherThread},
+    VisibilityCase{"ModelessClosedByAClick", false, Closing::CloseClick},
+    VisibilityCase{"ModalHiddenOnAnotherThread", true, Closing::HideOnAnotherThread},
+    VisibilityCase{"ModalClosedByAClick", true, Closing::CloseClick}),
+    [](const testing::TestParamInfo<VisibilityCase>& info) { return std::string(info.param.name); });
 
 // ---- values edited in the dialog reach the camera ----
 

@@ -1,5 +1,6 @@
 // The camera control dialog as the GUI library sees it. Every member may be called on any thread;
-// the form itself lives on the companion's UI thread (UiThread.cs).
+// the form itself lives on the companion's UI thread (UiThread.cs), and every call but IsVisible
+// is carried out there.
 using System;
 
 namespace Corvane2Managed.Gui
@@ -59,9 +60,11 @@ namespace Corvane2Managed.Gui
             UiThread.Run(m_form.HideDialog);
         }
 
+        /// <summary>Whether the dialog is shown: the state its UI thread published, read without
+        /// waiting for that thread (which may be busy painting the preview).</summary>
         public bool IsVisible()
         {
-            return UiThread.Run(() => m_form.Visible);
+            return m_form.ShownNow;
         }
 
         public void SetTitle(string title)

@@ -1,5 +1,6 @@
 // The camera selection dialog as the GUI library sees it. Every member may be called on any
-// thread; the form itself lives on the companion's UI thread (UiThread.cs).
+// thread; the form itself lives on the companion's UI thread (UiThread.cs), and every call but
+// GetSelectedCameraGuids is carried out there.
 using System;
 
 namespace Corvane2Managed.Gui
@@ -29,10 +30,11 @@ namespace Corvane2Managed.Gui
             return ok;
         }
 
-        /// <summary>The cameras checked when OK was last pressed, in list order; never null.</summary>
+        /// <summary>The cameras checked when OK was last pressed, in list order; never null. Read
+        /// from what the UI thread published before ShowModal returned, without waiting for it.</summary>
         public ManagedZVTGuid[] GetSelectedCameraGuids()
         {
-            return UiThread.Run<ManagedZVTGuid[]>(m_form.ConfirmedSelection);
+            return m_form.ConfirmedSelection();
         }
 
         public void SetTitle(string title)

@@ -45,6 +45,11 @@ namespace Corvane2Managed.Gui
         bool m_released;        // the dialog's owner is gone: closing disposes the form
         double m_exposureMin, m_exposureMax, m_gainMin, m_gainMax;
         int m_ticks;
+        // Whether the dialog is shown, for IsVisible on any thread without a wait for this one.
+        // Written only here, on the UI thread: when the form's visibility changes, and as soon as
+        // it is decided to hide it (Hide, Close, a close request), before the window goes, so a
+        // caller whose Hide has returned, or who saw the window go, never reads a stale true.
+        volatile bool m_shown;
 
         internal ControlForm()
         {
@@ -167,8 +172,12 @@ namespace Corvane2Managed.Gui
             ShowDialog();
         }
 
+        /// <summary>Whether the dialog is shown; may be read on any thread.</summary>
+        internal bool ShownNow { get { return m_shown; } }
+
         internal void HideDialog()
         {
+            m_shown = false;
             if (Modal)
                 DialogResult = DialogResult.Cancel; // ends ShowDialog, which hides the form
             else
@@ -198,6 +207,7 @@ namespace Corvane2Managed.Gui
 
         void CloseDialog()
         {
+            m_shown = false;
             if (Modal)
                 DialogResult = DialogResult.OK;
             else
@@ -210,6 +220,7 @@ namespace Corvane2Managed.Gui
             // Show and Hide that is this very form: the modal dialog would ignore all input.
             if (Visible && Modal && !Enabled)
                 Enabled = true;
+            m_shown = Visible && !IsDisposed;
             base.OnVisibleChanged(e);
             // Hidden by the user after its owner let go of it: nobody can show it again.
             if (!Visible && m_released && !IsDisposed)
@@ -222,9 +233,12 @@ namespace Corvane2Managed.Gui
             // public object can show it again. Modal runs end normally (ShowDialog hides).
             if (!Modal && !m_released) {
                 e.Cancel = true;
+                m_shown = false;
                 Hide();
             }
             base.OnFormClosing(e);
+            if (!e.Cancel)
+                m_shown = false;
         }
 
         // A form of ours (on this thread) that parent names, other than this one.

@@ -17,8 +17,9 @@ namespace Corvane2Managed.Gui
         readonly Label m_status;
         readonly Button m_ok;
         readonly Button m_cancel;
-        // The identifiers checked when OK was last pressed, in list order.
-        List<ManagedZVTGuid> m_confirmed = new List<ManagedZVTGuid>();
+        // The identifiers checked when OK was last pressed, in list order. Replaced as a whole on
+        // the UI thread (never changed in place), so that any thread may read it without waiting.
+        volatile ManagedZVTGuid[] m_confirmed = new ManagedZVTGuid[0];
         string m_listProblem;
 
         internal SelectionForm()
@@ -86,16 +87,18 @@ namespace Corvane2Managed.Gui
             ActiveControl = m_list;
             bool ok = ShowDialog() == DialogResult.OK;
             if (ok)
-                m_confirmed = Checked();
+                m_confirmed = Checked().ToArray();
             return ok;
         }
 
+        /// <summary>The identifiers confirmed at the last OK; may be called on any thread.</summary>
         internal ManagedZVTGuid[] ConfirmedSelection()
         {
             // Fresh objects each time: callers may keep or change what they get.
-            var result = new ManagedZVTGuid[m_confirmed.Count];
+            ManagedZVTGuid[] confirmed = m_confirmed;
+            var result = new ManagedZVTGuid[confirmed.Length];
             for (int i = 0; i < result.Length; ++i) {
-                ManagedZVTGuid g = m_confirmed[i];
+                ManagedZVTGuid g = confirmed[i];
                 result[i] = new ManagedZVTGuid {
                     value0 = g.value0, value1 = g.value1, value2 = g.value2, value3 = g.value3 };
             }
@@ -130,7 +133,7 @@ namespace Corvane2Managed.Gui
                     var item = new ListViewItem(new[] {
                         camera.ModelName, camera.SerialNumber, camera.KindName, guid.Format() });
                     item.Tag = guid;
-                    item.Checked = m_confirmed.Exists(g => g.SameAs(guid));
+                    item.Checked = Array.Exists(m_confirmed, g => g.SameAs(guid));
                     m_list.Items.Add(item);
                 }
             } finally {
