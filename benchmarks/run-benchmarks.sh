@@ -107,6 +107,9 @@ if [ -s "$out/xvfb.display" ]; then
             ::: gtk "$bin/corvane2_first_paint_gtk" "$name" \
             ::: split "$bin/corvane2_first_paint_split" "$name"
     done
+    # The control dialog while it acquires: the preview's rate and CPU, IsVisible meanwhile.
+    group "" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
+        "$bin/corvane2_bench_dialog"
 else
     echo "Xvfb did not start (see $out/xvfb.log): no first-paint figures" >&2
     failed=1
@@ -114,8 +117,8 @@ fi
 kill "$xvfb_pid" 2>/dev/null || true
 
 # The table. Each line: label | figure | unit | reference label | reference | target
-# Figures and references are row names, sums/differences of row names, or numbers; a target
-# "<= x" applies to the ratio figure/reference ("" for none).
+# Figures and references are row names, sums/differences of row names, or numbers ("-": no
+# reference); a target "<= x" applies to the ratio figure/reference ("" for none).
 awk -F'\t' -v table="$(cat <<'TABLE'
 ## Forwarded call (the runtime's default suspend mode, hybrid)
 IsVisible | calls/IsVisible/library | ns | (a) cached thunk + handle lookup | calls/IsVisible/thunk | <= 1.3
@@ -166,6 +169,11 @@ Selection dialog, C# program | paint/selection/managed:painted | ms | plain GTK 
 - title | paint/selection/split:show - paint/selection/split:ready | ms | split total | paint/selection/split:painted |
 - show to mapped | paint/selection/split:mapped - paint/selection/split:show | ms | split total | paint/selection/split:painted |
 - mapped to pixels settled | paint/selection/split:painted - paint/selection/split:mapped | ms | split total | paint/selection/split:painted |
+## The control dialog while it acquires (preview timer 50 ms)
+Preview, interval between painted frames | dialog/preview/interval | ms | the timer's interval | 50000000 | <= 1.05
+Preview, CPU time per painted frame | dialog/preview/cpu_per_frame | ms | the timer's interval | 50000000 |
+Preview, process CPU (% of one core) | dialog/preview/cpu | % | - | - |
+IsVisible while the preview runs | dialog/IsVisible/acquiring | ns | (a) cached thunk + handle lookup, probe | calls/IsVisible/thunk |
 ## Resolver: AssemblyResolve raised as the runtime raises it
 Not a reference, 1 subscription, per subscription | resolver/not_a_reference/subscriptions:1:ns_per_subscription | ns | budget | 1000 | <= 1
 Not a reference, 10 subscriptions, per subscription | resolver/not_a_reference/subscriptions:10:ns_per_subscription | ns | budget | 1000 | <= 1
@@ -210,6 +218,7 @@ function eval(expr,    n, parts, i, sign, total, term) {
 }
 function show(v, unit) {
     if (v == "n/a") return v
+    if (unit == "%") return sprintf("%.1f %%", v)
     if (unit == "ms") return sprintf("%.2f ms", v / 1e6)
     if (unit == "B") return sprintf("%.0f B", v)
     if (v >= 100) return sprintf("%.0f ns", v)
@@ -237,6 +246,10 @@ END {
         if (target != "") {
             split(target, t, " ")
             met = ratio == "n/a" ? "n/a" : (ratio <= t[2] + 0 ? "yes" : "no")
+        }
+        if (trim(f[5]) == "-") {   # a figure without a reference
+            line(label, show(fig, unit), "-", "-", "-", "-", "-")
+            continue
         }
         line(label, show(fig, unit), reflabel, show(ref, unit), ratio == "n/a" ? "n/a" : sprintf("%.2f", ratio),
              target == "" ? "-" : target, met)
