@@ -6,3 +6,4 @@
 #include <Corvane2/CameraSelectionDlg.h>
 #include <Corvane2/Export.h>
 #include <Corvane2/ManagedException.h>
+#include <Corvane2/Version.h>
