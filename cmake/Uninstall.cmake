@@ -1,0 +1,35 @@
+# cmake -DMANIFEST=<install_manifest.txt> -P Uninstall.cmake
+# Removes every file the manifest lists (what the last `cmake --install` put there), then the
+# package's own folders among their parents when nothing else is left in them. Files already gone
+# are reported and skipped; a file that cannot be removed fails the run.
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "No install manifest at ${MANIFEST}: nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(folders)
+foreach(file IN LISTS files)
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+        message(STATUS "Removing ${file}")
+        file(REMOVE "${file}")
+        if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+            message(FATAL_ERROR "Could not remove ${file}")
+        endif()
+    else()
+        message(STATUS "Already gone: ${file}")
+    endif()
+    get_filename_component(folder "${file}" DIRECTORY)
+    list(APPEND folders "${folder}")
+endforeach()
+
+# Only folders that belong to this package, never a shared one such as lib/ or include/.
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+    get_filename_component(name "${folder}" NAME)
+    if(name MATCHES "^(corvane2gui|Corvane2GUI|Corvane2|Corvane2Camera)$" AND IS_DIRECTORY "${folder}")
+        file(GLOB left "${folder}/*")
+        if(NOT left)
+            message(STATUS "Removing empty folder ${folder}")
+            file(REMOVE_RECURSE "${folder}")
+        endif()
+    endif()
+endforeach()
