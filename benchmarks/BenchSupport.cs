@@ -1,10 +1,12 @@
-// Managed helpers for the benchmarks: the runtime's own floor measured from inside (a loop of
-// managed calls, the AssemblyResolve event raised the way the runtime raises it, the size of one
-// subscription). Called from C++ with mono_runtime_invoke, never through the library.
+// Managed helpers for the benchmarks (beside DomainSupport.cs, which the tests share): the
+// runtime's own floor measured from inside (a loop of managed calls, the AssemblyResolve event
+// raised the way the runtime raises it, the size of one subscription). Called from C++ with
+// mono_runtime_invoke, never through the library.
 using System;
 using System.Diagnostics;
 using System.Reflection;
 using Corvane2Managed.Gui;
+using Corvane2Support;
 
 namespace Corvane2Benchmarks
 {
@@ -27,19 +29,6 @@ namespace Corvane2Benchmarks
 
         // --- AssemblyResolve -------------------------------------------------------------
 
-        private static Delegate[] ResolveHandlers()
-        {
-            FieldInfo field = typeof(AppDomain).GetField("AssemblyResolve",
-                BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public);
-            Delegate handlers = (Delegate)field.GetValue(AppDomain.CurrentDomain);
-            return handlers == null ? new Delegate[0] : handlers.GetInvocationList();
-        }
-
-        public static int ResolveSubscriptionCount()
-        {
-            return ResolveHandlers().Length;
-        }
-
         // The runtime's own raise of the event after a failed load: every subscribed handler in
         // turn until one answers. Bound once to the domain's internal method when it exists.
         private delegate Assembly Raise(string name, Assembly requesting, bool refOnly);
@@ -60,7 +49,7 @@ namespace Corvane2Benchmarks
                 {
                     s_raise = delegate(string name, Assembly requesting, bool refOnly)
                     {
-                        return Dispatch(ResolveHandlers(), name, requesting);
+                        return Dispatch(DomainSupport.ResolveHandlers(), name, requesting);
                     };
                 }
             }
@@ -121,19 +110,10 @@ namespace Corvane2Benchmarks
 
         // --- memory ----------------------------------------------------------------------
 
-        public static void FullCollection()
-        {
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            GC.Collect();
-        }
-
         // Bytes of the managed heap in use after a full collection.
         public static long HeapBytes()
         {
-            FullCollection();
+            DomainSupport.FullCollection();
             return GC.GetTotalMemory(true);
         }
 

@@ -19,7 +19,8 @@ constexpr char kCompanion[] = "Corvane2Managed_v140, Version=2.13.3.61, Culture=
 
 int SubscriptionCount()
 {
-    return *static_cast<int*>(mono_object_unbox(Bench::InvokeSupport("ResolveSubscriptionCount", 0, nullptr)));
+    Bench::Ready();
+    return Corvane2Support::ResolveSubscriptionCount();
 }
 
 // Constructs (and destroys) dialogs until the domain holds `wanted` subscriptions.

@@ -1,27 +1,15 @@
 // Managed helpers for the runtime tests: look at the application domain from inside, the way only
-// managed code can. Called from C++ with mono_runtime_invoke (never through the library).
+// managed code can (beside DomainSupport.cs, which the benchmarks share). Called from C++ with
+// mono_runtime_invoke (never through the library).
 using System;
 using System.Collections.Generic;
 using System.Reflection;
+using Corvane2Support;
 
 namespace Corvane2Tests
 {
     public static class TestSupport
     {
-        private static Delegate[] ResolveHandlers()
-        {
-            FieldInfo field = typeof(AppDomain).GetField("AssemblyResolve",
-                BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public);
-            Delegate handlers = (Delegate)field.GetValue(AppDomain.CurrentDomain);
-            return handlers == null ? new Delegate[0] : handlers.GetInvocationList();
-        }
-
-        // How many handlers the domain's AssemblyResolve event holds.
-        public static int ResolveSubscriptionCount()
-        {
-            return ResolveHandlers().Length;
-        }
-
         private static string Describe(Exception e)
         {
             if (e is TargetInvocationException && e.InnerException != null)
@@ -36,7 +24,7 @@ namespace Corvane2Tests
         public static string[] AskHandlers(string requestedName)
         {
             List<string> answers = new List<string>();
-            foreach (Delegate handler in ResolveHandlers())
+            foreach (Delegate handler in DomainSupport.ResolveHandlers())
             {
                 try
                 {
@@ -57,7 +45,7 @@ namespace Corvane2Tests
         // a collection started under it is survived.)
         public static int AskHandlersUntilCollected(string requestedName, int collections)
         {
-            Delegate[] handlers = ResolveHandlers();
+            Delegate[] handlers = DomainSupport.ResolveHandlers();
             int start = GC.CollectionCount(0);
             int answered = 0;
             for (int i = 0; i < 10000000 && GC.CollectionCount(0) - start < collections; ++i)
@@ -116,14 +104,6 @@ namespace Corvane2Tests
                 }
             }
             return new string[0];
-        }
-
-        public static void FullCollection()
-        {
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
         }
 
         // Allocates and collects without pause until told to stop (another thread's stress).

@@ -3,6 +3,9 @@
 #include "JournalMatchers.h"
 #include "RuntimeTestSupport.h"
 
+#include "resolver/ModuleFunctions.h"
+#include "resolver/ResolveDecision.h"
+
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/CameraSelectionDlg.h>
 
@@ -104,6 +107,23 @@ TEST_F(ResolverTest, TheCurrentDirectoryIsNeverSearched)
     EXPECT_THAT(RuntimeTest::LocationOfLoaded("Corv2CameraControl_v140"), StartsWith(RuntimeTest::LayoutDir()));
     EXPECT_THAT(RuntimeTest::Load("Corvane2Unreferenced_v140"), StartsWith("throws System.IO.FileNotFoundException"));
     EXPECT_EQ(RuntimeTest::LocationOfLoaded("Corvane2Unreferenced_v140"), "");
+}
+
+// The library is in this process under its own file name: the resolver's decision with the real
+// module functions answers with the library's folder.
+TEST_F(ResolverTest, DecisionWithTheSystemsModuleFunctionsFindsTheLibrarysFolder)
+{
+    const std::u16string references[] = {
+        u"Corv2CameraControl_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
+        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
+    };
+    const std::u16string_view views[] = {references[0], references[1]};
+    Corvane2_Platform::SystemModuleFunctions modules;
+    const auto candidate = AssemblyResolver::FindCandidatePath(
+        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null", views, modules);
+
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(std::string(candidate->begin(), candidate->end()), InLayout("Corvane2Managed_v140.dll"));
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "resolver/ModuleFunctions.h"
 #include "resolver/ResolveDecision.h"
 
-#include <Corvane2Camera/SimulatedCameras.h>
-
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -24,8 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Corvane2_Platform;
 
-constexpr char16_t kCameraLibrary[] = u"libCorvane2Camera_v140.so";
-constexpr char kCameraLibraryNarrow[] = "libCorvane2Camera_v140.so";
+// A library this program links, so loaded under its file name.
+constexpr char16_t kLinkedLibrary[] = u"libCorvane2ResolverTestLinked.so";
+constexpr char kLinkedLibraryNarrow[] = "libCorvane2ResolverTestLinked.so";
 
 std::u16string WidenAscii(std::string_view text)
 {
@@ -51,37 +50,19 @@ bool IsLoaded(const char* name)
     return handle != nullptr;
 }
 
-/// The file the camera library was really loaded from; using one of its functions also keeps
-/// the link to it.
-fs::path CameraLibraryFile()
+} // namespace
+extern "C" int Corvane2ResolverTestLinked();
+namespace {
+
+/// The file the linked library was really loaded from; using its function also keeps the link
+/// to it.
+fs::path LinkedLibraryFile()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&Corvane2Camera_Count), &info) == 0 || info.dli_fname == nullptr) {
+    if (dladdr(reinterpret_cast<void*>(&Corvane2ResolverTestLinked), &info) == 0 || info.dli_fname == nullptr) {
         return {};
     }
     return info.dli_fname;
-}
-
-/// The file of the loaded object whose path ends in "/" + fileName, found by walking the
-/// loader's list (not through the stand-in), or "" when there is none.
-fs::path LoadedObjectFile(const std::string& fileName)
-{
-    struct Search {
-        std::string suffix;
-        fs::path found;
-    } search{"/" + fileName, {}};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto& s = *static_cast<Search*>(data);
-            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (name.ends_with(s.suffix)) {
-                s.found = std::string(name);
-                return 1;
-            }
-            return 0;
-        },
-        &search);
-    return search.found;
 }
 
 /// The full path the stand-in reports for module (any length), or "" when the query fails.
@@ -101,32 +82,32 @@ class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(CameraLibraryFile().empty()) << "camera library not linked";
-        ASSERT_TRUE(IsLoaded(kCameraLibraryNarrow));
+        ASSERT_FALSE(LinkedLibraryFile().empty()) << "test library not linked";
+        ASSERT_TRUE(IsLoaded(kLinkedLibraryNarrow));
     }
 };
 
 TEST_F(ModuleTest, FindsLoadedLibraryAndReportsItsAbsolutePath)
 {
-    HMODULE const module = LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    HMODULE const module = LoadLibraryExW(kLinkedLibrary, nullptr, 0);
     ASSERT_NE(module, nullptr);
 
     const std::string path = NarrowAscii(QueryPath(module));
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front(), '/');
-    EXPECT_TRUE(path.ends_with(std::string("/") + kCameraLibraryNarrow)) << path;
-    EXPECT_TRUE(fs::equivalent(path, CameraLibraryFile())) << path;
+    EXPECT_TRUE(path.ends_with(std::string("/") + kLinkedLibraryNarrow)) << path;
+    EXPECT_TRUE(fs::equivalent(path, LinkedLibraryFile())) << path;
 
     EXPECT_TRUE(FreeLibrary(module));
     // The reference given back was the lookup's own: the program's link still holds the library.
-    EXPECT_TRUE(IsLoaded(kCameraLibraryNarrow));
+    EXPECT_TRUE(IsLoaded(kLinkedLibraryNarrow));
 }
 
 TEST_F(ModuleTest, SystemObjectImplementsTheResolversView)
 {
     SystemModuleFunctions system;
     AssemblyResolver::ModuleFunctions& modules = system;
-    void* const module = modules.LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    void* const module = modules.LoadLibraryExW(kLinkedLibrary, nullptr, 0);
     ASSERT_NE(module, nullptr);
     char16_t buffer[AssemblyResolver::kModulePathCapacity];
     const std::uint32_t written = modules.GetModuleFileNameW(module, buffer, std::size(buffer));
@@ -171,9 +152,9 @@ TEST_F(ModuleTest, LookupRejectsWhatItDoesNotSupport)
         // dlopen("") would hand out the main program.
         {"empty name", u"", nullptr, 0},
         // U+016F would narrow to 'o' if the high byte were dropped.
-        {"non-ASCII name", u"libCorvane2Camera_v140.s\u016F", nullptr, 0},
-        {"file handle", kCameraLibrary, &file, 0},
-        {"flags", kCameraLibrary, nullptr, 0x8},
+        {"non-ASCII name", u"libCorvane2ResolverTestLinked.s\u016F", nullptr, 0},
+        {"file handle", kLinkedLibrary, &file, 0},
+        {"flags", kLinkedLibrary, nullptr, 0x8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -187,7 +168,7 @@ TEST_F(ModuleTest, LookupRejectsWhatItDoesNotSupport)
 
 TEST_F(ModuleTest, PathQueryFailsWithoutModuleOrRoom)
 {
-    HMODULE const module = LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    HMODULE const module = LoadLibraryExW(kLinkedLibrary, nullptr, 0);
     ASSERT_NE(module, nullptr);
     char16_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
@@ -203,7 +184,7 @@ TEST_F(ModuleTest, PathQueryFailsWithoutModuleOrRoom)
 
 TEST_F(ModuleTest, CutsShortWithinTheGivenSize)
 {
-    HMODULE const module = LoadLibraryExW(kCameraLibrary, nullptr, 0);
+    HMODULE const module = LoadLibraryExW(kLinkedLibrary, nullptr, 0);
     ASSERT_NE(module, nullptr);
     const std::u16string full = QueryPath(module);
     const auto length = static_cast<std::uint32_t>(full.size());
@@ -274,29 +255,6 @@ TEST_F(ModuleTest, RelativeLoadReportedOnlyWhileItNamesTheSameFile)
     fs::current_path(home);
     dlclose(module);
     fs::remove_all(elsewhere);
-}
-
-// The camera library links the GUI library, so it is in this process under its own file name:
-// the resolver's decision with the real module functions answers with the GUI library's folder.
-TEST_F(ModuleTest, ResolverFindsTheLoadedGuiLibrarysFolder)
-{
-    const fs::path guiFile = LoadedObjectFile(AssemblyResolver::kOwnFileName);
-    ASSERT_FALSE(guiFile.empty()) << AssemblyResolver::kOwnFileName << " is not loaded";
-    ASSERT_EQ(guiFile.string().front(), '/');
-    ASSERT_LT(guiFile.string().size(), AssemblyResolver::kModulePathCapacity);
-
-    const std::u16string references[] = {
-        u"Corv2CameraControl_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
-        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
-    };
-    const std::u16string_view views[] = {references[0], references[1]};
-    SystemModuleFunctions modules;
-    const auto candidate = AssemblyResolver::FindCandidatePath(
-        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null", views, modules);
-
-    ASSERT_TRUE(candidate.has_value());
-    EXPECT_EQ(NarrowAscii(*candidate), (guiFile.parent_path() / "Corvane2Managed_v140.dll").string());
-    EXPECT_TRUE(IsLoaded(AssemblyResolver::kOwnFileName));
 }
 
 } // namespace

@@ -1,9 +1,6 @@
-// The camera library's types as this library relies on them: the kind test on cameras made in
-// another module, CameraBase's empty constructor and destructor, the identifier record's layout.
-#include "bridge/CameraKinds.h"
-
+// The camera library's types as this library relies on them: CameraBase's empty constructor and
+// destructor (defined in the library), the identifier record's layout.
 #include <Corvane2/CameraBase.h>
-#include <Corvane2Camera/SimulatedCameras.h>
 
 #include <gtest/gtest.h>
 
@@ -13,36 +10,6 @@
 #include <new>
 
 namespace {
-
-using Corvane2_ILBridge::AsCamera;
-using Corvane2_ILBridge::AsGigECamera;
-
-TEST(CameraKinds, CamerasMadeInTheCameraLibraryAreRecognisedHere)
-{
-    int gige = 0;
-    int plain = 0;
-    for (std::size_t i = 0; i < Corvane2Camera::SimulatedCameraCount(); ++i) {
-        Corvane2::CameraBase* camera = Corvane2Camera::SimulatedCamera(i);
-        Corvane2::GigECamera* asGigE = AsGigECamera(camera);
-        Corvane2::Camera* asCamera = AsCamera(camera);
-        // Exactly one kind, and the view is the same object.
-        ASSERT_NE(asGigE == nullptr, asCamera == nullptr) << "camera " << i;
-        EXPECT_EQ(asGigE ? static_cast<Corvane2::CameraBase*>(asGigE) : asCamera, camera);
-        (asGigE ? gige : plain) += 1;
-    }
-    EXPECT_GT(gige, 0);
-    EXPECT_GT(plain, 0);
-}
-
-TEST(CameraKinds, NullAndAThirdKindAreNeither)
-{
-    EXPECT_EQ(AsGigECamera(nullptr), nullptr);
-    EXPECT_EQ(AsCamera(nullptr), nullptr);
-    std::unique_ptr<Corvane2::CameraBase, void (*)(Corvane2::CameraBase*)> other(
-        Corvane2Camera::CreateOtherKindCamera(), Corvane2Camera::DestroyOtherKindCamera);
-    EXPECT_EQ(AsGigECamera(other.get()), nullptr);
-    EXPECT_EQ(AsCamera(other.get()), nullptr);
-}
 
 // A minimal camera that leaves the data word alone, to see what CameraBase does with it.
 class WordWatcher final : public Corvane2::Camera {

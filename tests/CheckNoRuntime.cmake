@@ -1,0 +1,22 @@
+# cmake -DPROGRAM=<program> -P CheckNoRuntime.cmake
+# Fails when the program needs the managed runtime or the library (directly or through another
+# library), as ldd lists what the loader would load for it.
+cmake_policy(VERSION 3.25)
+find_program(LDD ldd REQUIRED)
+execute_process(COMMAND ${LDD} ${PROGRAM} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ldd failed on ${PROGRAM}: ${err}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found)
+foreach(line IN LISTS lines)
+    if(line MATCHES "libmono|libCorvane2GUI_v140|libCorvane2Camera_v140")
+        string(STRIP "${line}" line)
+        list(APPEND found "${line}")
+    endif()
+endforeach()
+if(found)
+    list(JOIN found "\n  " text)
+    message(FATAL_ERROR "${PROGRAM} loads the runtime or the library:\n  ${text}")
+endif()
+message(STATUS "${PROGRAM}: no runtime library")
