@@ -9,12 +9,18 @@
 
 #include <dlfcn.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Exported by the runtime, not declared in its installed headers: sets one MONO_DEBUG option.
+extern "C" int mini_parse_debug_option(const char* option);
 
 extern const unsigned char kEmbeddedILHalf[];
 extern const std::size_t kEmbeddedILHalf_size;
@@ -65,11 +71,26 @@ void StartOrJoinRuntime()
     }
     // Without the runtime's configuration, dllmaps are missing and WinForms fails to start.
     mono_config_parse(nullptr);
+    // Left to itself, the runtime answers any abort in the process (an uncaught C++ exception
+    // of the application included) with a crash report, a debugger attached to the process and
+    // mono_crash.*.json files in the working directory. The application must end as it would
+    // without the library: no debugger, no files, and SIGABRT back to what it was. A process
+    // that sets MONO_DEBUG configures the runtime itself, and then its choice holds.
+    const bool processConfiguresRuntime = std::getenv("MONO_DEBUG") != nullptr;
+    struct sigaction abortAction {};
+    sigaction(SIGABRT, nullptr, &abortAction);
+    if (!processConfiguresRuntime) {
+        mini_parse_debug_option("no-gdb-backtrace"); // also writes no crash files
+    }
     // The thread-suspend mode stays the runtime's own choice (or the process's, through
     // MONO_THREADS_SUSPEND): the library sets none, so a host's choice holds.
     MonoDomain* domain = mono_jit_init_version("Corvane2GUI", kRuntimeVersion);
     if (domain == nullptr) {
         throw std::runtime_error("Corvane2GUI: the managed runtime could not be started");
+    }
+    if (!processConfiguresRuntime) {
+        // The runtime's SIGABRT handler only reports; managed code does not need it.
+        sigaction(SIGABRT, &abortAction, nullptr);
     }
 }
 
