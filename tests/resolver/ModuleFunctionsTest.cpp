@@ -224,15 +224,22 @@ TEST_F(ModuleTest, MainProgramPathIsTheExecutable)
     dlclose(program);
 }
 
-// A library loaded under a relative path is reported with its absolute folder, and once the
-// working directory has moved on, the query fails rather than name a file that is not it.
-TEST_F(ModuleTest, RelativeLoadReportedOnlyWhileItNamesTheSameFile)
+// A library loaded under a relative path is reported with the absolute path of the file that is
+// mapped, whatever the working directory has become since: a same-named copy, or a hard link of
+// the same file, in today's working directory is not where it was loaded from.
+TEST_F(ModuleTest, RelativeLoadReportedAsTheMappedFile)
 {
     const fs::path moduleFile = RESOLVER_TEST_MODULE_PATH;
     const fs::path home = fs::current_path();
     const fs::path elsewhere = fs::temp_directory_path() / ("corvane2-module-test-" + std::to_string(getpid()));
     fs::create_directories(elsewhere / "empty");
+    fs::create_directories(elsewhere / "linked");
     fs::copy_file(moduleFile, elsewhere / moduleFile.filename(), fs::copy_options::overwrite_existing);
+    const bool linked = [&] {
+        std::error_code error;
+        fs::create_hard_link(moduleFile, elsewhere / "linked" / moduleFile.filename(), error);
+        return !error;
+    }();
 
     fs::current_path(moduleFile.parent_path());
     const std::string relative = "./" + moduleFile.filename().string();
@@ -242,15 +249,20 @@ TEST_F(ModuleTest, RelativeLoadReportedOnlyWhileItNamesTheSameFile)
     ASSERT_EQ(dlinfo(module, RTLD_DI_LINKMAP, &map), 0);
     EXPECT_STREQ(map->l_name, relative.c_str()) << "the loader no longer keeps relative names";
 
-    const std::string reported = NarrowAscii(QueryPath(module));
-    EXPECT_EQ(reported.front(), '/');
-    EXPECT_TRUE(fs::equivalent(reported, moduleFile)) << reported;
+    const std::string expected = NarrowAscii(QueryPath(module));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.front(), '/');
+    EXPECT_TRUE(fs::equivalent(expected, moduleFile)) << expected;
 
-    // A same-named copy in today's working directory is another file.
-    fs::current_path(elsewhere);
-    EXPECT_EQ(QueryPath(module), u"");
-    fs::current_path(elsewhere / "empty");
-    EXPECT_EQ(QueryPath(module), u"");
+    std::vector<fs::path> folders = {elsewhere, elsewhere / "empty"};
+    if (linked) {
+        folders.push_back(elsewhere / "linked");
+    }
+    for (const fs::path& folder : folders) {
+        SCOPED_TRACE(folder.string());
+        fs::current_path(folder);
+        EXPECT_EQ(NarrowAscii(QueryPath(module)), expected);
+    }
 
     fs::current_path(home);
     dlclose(module);

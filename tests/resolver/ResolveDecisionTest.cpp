@@ -42,6 +42,8 @@ const std::vector<std::u16string> kReferences = {
 };
 
 const std::u16string kOwnName = u"libCorvane2GUI_v140.so";
+// The largest buffer the path query is given, terminating zero included.
+constexpr std::uint32_t kLargestModulePathCapacity = 32768;
 const std::u16string kFolder = u"/opt/corvane2/lib/";
 const std::u16string kLibraryPath = kFolder + kOwnName;
 
@@ -57,6 +59,8 @@ public:
     std::vector<std::string> calls;       // "load", "path", "free", in order
     std::vector<std::string> faults;      // anything called in a way the resolver must not
     std::map<void*, int> freed;           // handle handed out -> times given back
+    std::vector<std::uint32_t> sizes;     // buffer size of each path query, in order
+    std::uint32_t lastSize = 0;
 
     void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) override
     {
@@ -82,9 +86,14 @@ public:
         if (!held(module)) {
             faults.push_back("path query without a held reference");
         }
-        if (size != kModulePathCapacity) {
+        // The first query takes the 256-unit buffer; each later one a buffer twice as large as
+        // the one before, up to the largest.
+        const std::uint32_t expectedSize = lastSize == 0 ? kModulePathCapacity : lastSize * 2;
+        if (size != expectedSize || size > kLargestModulePathCapacity) {
             faults.push_back("path query with size " + std::to_string(size));
         }
+        lastSize = size;
+        sizes.push_back(size);
         if (queryThrows) {
             throw std::bad_alloc();
         }
@@ -211,6 +220,15 @@ const DecisionCase kCases[] = {
     {.name = "EmptySimpleName",
      .requested = u", Version=2.13.3.61",
      .expectedCalls = kNoCalls},
+    // A simple name that is not one file name would make a path outside the library's folder.
+    {.name = "ReferenceNameWithSeparator",
+     .requested = u"../Corvane2Managed_v140",
+     .expectedCalls = kNoCalls,
+     .references = {u"../Corvane2Managed_v140, Version=2.13.3.61"}},
+    {.name = "ReferenceNameWithZero",
+     .requested = std::u16string(u"Corvane2Managed_v140\0x", 22),
+     .expectedCalls = kNoCalls,
+     .references = {std::u16string(u"Corvane2Managed_v140\0x, Version=2.13.3.61", 42)}},
     {.name = "NoReferences",
      .requested = u"Corvane2Managed_v140",
      .expectedCalls = kNoCalls,
@@ -234,6 +252,11 @@ const DecisionCase kCases[] = {
      .requested = u"Corvane2Managed_v140",
      .expectedCalls = kResolvedCalls,
      .path = u"/opt/corvane2/lib/libcorvane2gui_v140.so"},
+    // A relative path would name a folder of the current directory.
+    {.name = "RelativeModulePath",
+     .requested = u"Corvane2Managed_v140",
+     .expectedCalls = kResolvedCalls,
+     .path = u"lib/libCorvane2GUI_v140.so"},
     {.name = "OwnNameWithoutFolder",
      .requested = u"Corvane2Managed_v140",
      .expectedCalls = kResolvedCalls,
@@ -244,18 +267,22 @@ const DecisionCase kCases[] = {
      .expected = LongFolder(255 - kOwnName.size()) + u"Corvane2Managed_v140.dll",
      .expectedCalls = kResolvedCalls,
      .path = LongFolder(255 - kOwnName.size()) + kOwnName},
-    {.name = "PathOf256UnitsCutShort",
+    // Cut short by the 256-unit buffer: asked again with a buffer twice as large.
+    {.name = "PathOf256UnitsAskedAgain",
      .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
+     .expected = LongFolder(256 - kOwnName.size()) + u"Corvane2Managed_v140.dll",
+     .expectedCalls = {"load", "path", "path", "free"},
      .path = LongFolder(256 - kOwnName.size()) + kOwnName},
-    {.name = "PathOf300UnitsCutShort",
+    {.name = "PathOf300UnitsAskedAgain",
      .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
+     .expected = LongFolder(300 - kOwnName.size()) + u"Corvane2Managed_v140.dll",
+     .expectedCalls = {"load", "path", "path", "free"},
      .path = LongFolder(300 - kOwnName.size()) + kOwnName},
-    // Cut short, though the part that arrived still holds the own name (in a folder's name).
-    {.name = "CutShortWithOwnNameInFolder",
+    // The whole path arrives, so the own name in a folder's name plays no part.
+    {.name = "LongPathWithOwnNameInFolder",
      .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
+     .expected = u"/srv/libCorvane2GUI_v140.so" + LongFolder(300) + u"Corvane2Managed_v140.dll",
+     .expectedCalls = {"load", "path", "path", "free"},
      .path = u"/srv/libCorvane2GUI_v140.so" + LongFolder(300) + kOwnName},
     // The own name as a folder's name earlier in the path: the folder is the one that holds the
     // library, not the text before the first occurrence.
@@ -276,16 +303,11 @@ const DecisionCase kCases[] = {
      .expected = kFolder + u"Corvane2Managed_v140.dll",
      .expectedCalls = kResolvedCalls,
      .references = {u"Corvane2Managed_v140, Version=1.0.0.0", u"Corvane2Managed_v140, Version=2.13.3.61"}},
-    {.name = "FailedLookupMovesOn",
+    // The library's folder is looked up once, whatever the number of matches.
+    {.name = "FailedLookupEndsWalk",
      .requested = u"Corvane2Managed_v140",
-     .expected = kFolder + u"Corvane2Managed_v140.dll",
-     .expectedCalls = {"load", "load", "path", "free"},
+     .expectedCalls = {"load"},
      .lookups = {false, true},
-     .references = {u"Corvane2Managed_v140, Version=1.0.0.0", u"Corvane2Managed_v140, Version=2.13.3.61"}},
-    {.name = "EveryLookupNull",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = {"load", "load"},
-     .lookups = {false, false},
      .references = {u"Corvane2Managed_v140, Version=1.0.0.0", u"Corvane2Managed_v140, Version=2.13.3.61"}},
     // A failed path query ends the request; later matches are not tried.
     {.name = "FailedQueryEndsWalk",
@@ -322,6 +344,65 @@ TEST_P(ResolveDecisionTest, AnswersAndGivesBackTheModule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ResolveDecisionTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Paths longer than the first buffer: asked again with buffers of 512, 1024, ... units, up to
+// 32,768; only a path that does not fit the largest (32,767 units and the zero) gets no answer.
+struct LongPathCase {
+    const char* name;
+    std::size_t pathUnits;
+    std::vector<std::uint32_t> expectedSizes;
+    bool answered;
+};
+
+void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::uint32_t> Doublings(std::uint32_t last)
+{
+    std::vector<std::uint32_t> sizes;
+    for (std::uint32_t size = kModulePathCapacity; size <= last; size *= 2) {
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+const LongPathCase kLongPathCases[] = {
+    {"Units255FitFirstBuffer", 255, {256}, true},
+    {"Units256", 256, {256, 512}, true},
+    {"Units511", 511, {256, 512}, true},
+    {"Units512", 512, {256, 512, 1024}, true},
+    {"Units4000", 4000, Doublings(4096), true},
+    {"Units32767FitLargestBuffer", 32767, Doublings(32768), true},
+    {"Units32768TooLong", 32768, Doublings(32768), false},
+    {"Units40000TooLong", 40000, Doublings(32768), false},
+};
+
+class LongModulePathTest : public ::testing::TestWithParam<LongPathCase> {};
+
+TEST_P(LongModulePathTest, AskedAgainWithTwiceTheBufferUpToTheLargest)
+{
+    const LongPathCase& c = GetParam();
+    ScriptedModules modules;
+    modules.lookups = {true};
+    const std::u16string folder = LongFolder(c.pathUnits - kOwnName.size());
+    modules.path = folder + kOwnName;
+    ASSERT_EQ(modules.path.size(), c.pathUnits);
+    const std::vector<std::u16string_view> references(kReferences.begin(), kReferences.end());
+
+    const std::optional<std::u16string> answer = FindCandidatePath(u"Corvane2Managed_v140", references, modules);
+
+    if (c.answered) {
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, folder + u"Corvane2Managed_v140.dll");
+    } else {
+        EXPECT_FALSE(answer.has_value());
+    }
+    EXPECT_THAT(modules.sizes, ElementsAreArray(c.expectedSizes));
+    EXPECT_THAT(modules.faults, ::testing::IsEmpty());
+    EXPECT_TRUE(modules.AllGivenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongModulePathTest, ::testing::ValuesIn(kLongPathCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A failure while the reference is held (here: allocation) leaves with the reference given back.

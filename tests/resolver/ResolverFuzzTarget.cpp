@@ -1,0 +1,220 @@
+// libFuzzer target: the resolver's decision and WidenText over any input.
+//
+// The input chooses the reference names, the requested name (often built from a reference, so
+// that matches happen), the module lookup's outcome and the module path (any UTF-16 units, up to
+// beyond the largest buffer), which scripted module functions report with the documented
+// truncation rule. Every answer must be <library folder>/<simple name of a reference>.dll, and
+// every request that can be served must be answered. WidenText must give one sign-extended unit
+// per byte.
+#include "api/WidenText.h"
+#include "resolver/ResolveDecision.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using AssemblyResolver::ModuleFunctions;
+
+constexpr std::u16string_view kOwnName = u"libCorvane2GUI_v140.so";
+constexpr std::size_t kLargestPath = 32767; // units that fit the largest buffer with the zero
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "resolver fuzz: %s\n", what);
+    std::abort();
+}
+
+std::u16string_view SimpleName(std::u16string_view displayName)
+{
+    return displayName.substr(0, displayName.find(u','));
+}
+
+/// Module functions that report `path` for the one module, following the documented contract,
+/// and check that every reference taken is given back once.
+class ScriptedModules final : public ModuleFunctions {
+public:
+    bool lookupSucceeds = true;
+    bool queryFails = false;
+    std::u16string path;
+    int held = 0;
+
+    void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) override
+    {
+        if (fileName == nullptr || std::u16string_view(fileName) != kOwnName || hFile != nullptr || flags != 0) {
+            Fail("lookup of another module or with a file handle or flags");
+        }
+        if (!lookupSucceeds) {
+            return nullptr;
+        }
+        ++held;
+        return &m_module;
+    }
+
+    std::uint32_t GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size) override
+    {
+        if (module != &m_module || held != 1) {
+            Fail("path query without a held reference");
+        }
+        if (size == 0 || size > 32768) {
+            Fail("path query with a size out of range");
+        }
+        if (queryFails) {
+            return 0;
+        }
+        // Unwritten units hold garbage: only what the query reports may be read.
+        std::fill_n(buffer, size, u'\xFFFD');
+        if (path.size() < size) {
+            std::copy(path.begin(), path.end(), buffer);
+            buffer[path.size()] = u'\0';
+            return static_cast<std::uint32_t>(path.size());
+        }
+        std::copy_n(path.begin(), size - 1, buffer);
+        buffer[size - 1] = u'\0';
+        return size;
+    }
+
+    bool FreeLibrary(void* module) override
+    {
+        if (module != &m_module || held != 1) {
+            Fail("gave back a reference not held");
+        }
+        --held;
+        return true;
+    }
+
+private:
+    char m_module = 0;
+};
+
+/// 16-bit text from the input: two bytes per unit, any values (lone surrogates and zeros too).
+std::u16string Units(FuzzedDataProvider& input, std::size_t maxUnits)
+{
+    const std::string bytes = input.ConsumeRandomLengthString(maxUnits * 2);
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return units;
+}
+
+/// Short text that is often, but not always, plain ASCII.
+std::u16string Name(FuzzedDataProvider& input)
+{
+    if (input.ConsumeBool()) {
+        return Units(input, 24);
+    }
+    const std::string ascii = input.ConsumeRandomLengthString(40);
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+void CheckWidenText(FuzzedDataProvider& input)
+{
+    const std::string narrow = input.ConsumeRandomLengthString(256);
+    const std::u16string wide = Corvane2::WidenText(narrow);
+    if (wide.size() != narrow.size()) {
+        Fail("WidenText changed the length");
+    }
+    for (std::size_t i = 0; i < narrow.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(narrow[i]);
+        const char16_t expected = byte < 0x80 ? byte : static_cast<char16_t>(0xFF00 | byte);
+        if (wide[i] != expected) {
+            Fail("WidenText unit is not the sign-extended byte");
+        }
+    }
+    if (wide.c_str()[wide.size()] != u'\0') {
+        Fail("WidenText result not terminated");
+    }
+}
+
+void CheckDecision(FuzzedDataProvider& input)
+{
+    std::vector<std::u16string> references(input.ConsumeIntegralInRange<std::size_t>(0, 5));
+    for (std::u16string& reference : references) {
+        reference = Name(input);
+        if (input.ConsumeBool()) {
+            reference += u", Version=2.13.3.61, Culture=neutral, PublicKeyToken=null";
+        }
+    }
+
+    std::u16string requested;
+    if (!references.empty() && input.ConsumeBool()) {
+        requested = std::u16string(SimpleName(references[input.ConsumeIntegralInRange<std::size_t>(0, references.size() - 1)]));
+        if (input.ConsumeBool()) {
+            requested += Name(input); // often ", Version=..." or a near miss
+        }
+    } else {
+        requested = Name(input);
+    }
+
+    ScriptedModules modules;
+    modules.lookupSucceeds = input.ConsumeIntegralInRange<int>(0, 15) != 0;
+    modules.queryFails = input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    // The path: a prefix, a stretch of one repeated unit (so that paths beyond the largest buffer
+    // come from short inputs), a tail, and usually "/" + the own file name.
+    std::u16string path = Units(input, 64);
+    const std::size_t repeat = input.ConsumeIntegralInRange<std::size_t>(0, 40000);
+    path.append(repeat, static_cast<char16_t>(input.ConsumeIntegral<std::uint16_t>()));
+    path += Units(input, 64);
+    if (input.ConsumeBool()) {
+        path += u'/';
+        path += kOwnName;
+    }
+    modules.path = path;
+
+    const std::vector<std::u16string_view> views(references.begin(), references.end());
+    const std::optional<std::u16string> answer = AssemblyResolver::FindCandidatePath(requested, views, modules);
+    if (modules.held != 0) {
+        Fail("module reference not given back");
+    }
+
+    // What can be served: a reference of the requested simple name, a simple name that is one file
+    // name (not empty, no separator, no zero), the module found, its whole path read, absolute and
+    // ending in "/" + own name.
+    const std::u16string_view simple = SimpleName(requested);
+    const bool referenced = std::any_of(views.begin(), views.end(),
+                                        [&](std::u16string_view r) { return SimpleName(r) == simple; });
+    const bool plainName = !simple.empty() && simple.find(u'/') == std::u16string_view::npos &&
+                           simple.find(u'\0') == std::u16string_view::npos;
+    const std::size_t nameAt = path.size() - std::min(path.size(), kOwnName.size());
+    const bool endsInOwnName = path.size() > kOwnName.size() && std::u16string_view(path).substr(nameAt) == kOwnName &&
+                               path[nameAt - 1] == u'/' && path.front() == u'/';
+    const bool servable = referenced && plainName && modules.lookupSucceeds && !modules.queryFails &&
+                          path.size() <= kLargestPath && endsInOwnName;
+
+    if (!answer) {
+        if (servable) {
+            Fail("a request that can be served got no answer");
+        }
+        return;
+    }
+    if (!servable) {
+        Fail("answered a request that cannot be served");
+    }
+    const std::u16string_view folder = std::u16string_view(path).substr(0, nameAt);
+    if (*answer != std::u16string(folder) + std::u16string(simple) + u".dll") {
+        Fail("answer is not <library folder>/<referenced simple name>.dll");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    if (input.ConsumeBool()) {
+        CheckWidenText(input);
+    } else {
+        CheckDecision(input);
+    }
+    return 0;
+}
