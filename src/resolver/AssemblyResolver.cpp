@@ -7,10 +7,14 @@
 #include "runtime/Managed.h"
 #include "text/Utf16.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <new>
-#include <utility>
+#include <optional>
+#include <string>
 
 namespace AssemblyResolver {
 namespace {
@@ -18,9 +22,23 @@ namespace {
 // What the internal call answers; AssemblyResolver.cs reads the same values.
 enum ResolveOutcome : std::int32_t { kNoAnswer = 0, kAnswer = 1, kOutOfMemory = 2, kFailure = 3 };
 
-// The candidate path (or a failure's message) handed to the handler, which copies it into a
-// runtime string at once; per thread, since handlers run on whichever thread's load failed.
-thread_local std::u16string t_resolveText;
+// The library's folder, taken once at the first subscription and never destroyed: a handler may
+// still run on another thread, or from a late exit handler, after the library's static storage
+// would have been torn down. Null until then; pointing to "none" when the folder was not found.
+std::atomic<const std::optional<std::u16string>*> g_libraryFolder{nullptr};
+
+// A text for the handler in native memory of its own (zero-terminated), which the handler gives
+// back through ReleaseText once it has made its string: nothing is kept between calls, on any
+// thread. Null when there is no memory for it.
+const char16_t* NewText(std::u16string_view text) noexcept
+{
+    auto* copy = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
+    if (copy != nullptr) {
+        std::copy(text.begin(), text.end(), copy);
+        copy[text.size()] = u'\0';
+    }
+    return copy;
+}
 
 // The internal call AssemblyResolver.FindCandidatePath: the decision, made in C++.
 //
@@ -35,20 +53,18 @@ std::int32_t FindCandidatePathCall(Corvane2_Runtime::Object* requestedName, cons
     try {
         // Read in place: the handler's frame holds the string, and the collector pins what stacks
         // hold.
-        std::optional<std::u16string> candidate = AssemblyResolver::ResolveFailed(
+        const std::optional<std::u16string> candidate = AssemblyResolver::ResolveFailed(
             Corvane2_Runtime::StringUnits(requestedName), Corvane2_Runtime::ILHalfReferenceNames());
         if (!candidate) {
             return kNoAnswer;
         }
-        t_resolveText = std::move(*candidate);
-        *text = t_resolveText.c_str();
-        return kAnswer;
+        *text = NewText(*candidate);
+        return *text != nullptr ? kAnswer : kOutOfMemory;
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     } catch (const std::exception& error) {
         try {
-            t_resolveText = Corvane2_Text::Utf8ToUtf16(error.what());
-            *text = t_resolveText.c_str();
+            *text = NewText(Corvane2_Text::Utf8ToUtf16(error.what()));
         } catch (...) {
             return kOutOfMemory;
         }
@@ -58,14 +74,28 @@ std::int32_t FindCandidatePathCall(Corvane2_Runtime::Object* requestedName, cons
     }
 }
 
+// The internal call AssemblyResolver.ReleaseText.
+void ReleaseTextCall(const char16_t* text)
+{
+    std::free(const_cast<char16_t*>(text));
+}
+
 } // namespace
 
 AssemblyResolver::AssemblyResolver()
 {
-    // Registered before the first subscription, so before any handler can run.
+    // Registered, and the library's folder taken, before the first subscription, so before any
+    // handler can run. The folder is that of the file the kernel has mapped for this library,
+    // read once: later changes to links or the working directory move nothing.
     static const bool registered = [] {
+        Corvane2_Platform::SystemModuleFunctions modules;
+        // Never destroyed (see g_libraryFolder).
+        g_libraryFolder.store(new std::optional<std::u16string>(FindLibraryFolder(modules)),
+                              std::memory_order_release);
         Corvane2_Runtime::RegisterInternalCall("AssemblyResolver.AssemblyResolver::FindCandidatePath",
                                                reinterpret_cast<const void*>(&FindCandidatePathCall));
+        Corvane2_Runtime::RegisterInternalCall("AssemblyResolver.AssemblyResolver::ReleaseText",
+                                               reinterpret_cast<const void*>(&ReleaseTextCall));
         return true;
     }();
     static_cast<void>(registered);
@@ -76,8 +106,11 @@ AssemblyResolver::AssemblyResolver()
 std::optional<std::u16string> AssemblyResolver::ResolveFailed(
     std::u16string_view requestedName, std::span<const std::u16string_view> referenceNames)
 {
-    Corvane2_Platform::SystemModuleFunctions modules;
-    return FindCandidatePath(requestedName, referenceNames, modules);
+    const std::optional<std::u16string>* const folder = g_libraryFolder.load(std::memory_order_acquire);
+    if (folder == nullptr) {
+        return std::nullopt; // no subscription yet, so not asked by the runtime
+    }
+    return FindCandidatePath(requestedName, referenceNames, *folder);
 }
 
 } // namespace AssemblyResolver

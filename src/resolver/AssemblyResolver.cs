@@ -20,27 +20,44 @@ namespace AssemblyResolver
         private const int NoAnswer = 0, Answer = 1, OutOfMemory = 2, Failure = 3;
 
         // The library's reference list (its reference table, read natively when the IL half was
-        // loaded), the module lookup and the module path are all consulted by the decision.
+        // loaded) and the library's folder (taken at the first subscription) decide.
         private static Assembly OnResolveFailed(object sender, ResolveEventArgs args)
         {
             IntPtr text;
-            switch (FindCandidatePath(args.Name, out text))
+            int outcome = FindCandidatePath(args.Name, out text);
+            string answer = null;
+            try
+            {
+                if (text != IntPtr.Zero)
+                {
+                    answer = Marshal.PtrToStringUni(text);
+                }
+            }
+            finally
+            {
+                ReleaseText(text);
+            }
+            switch (outcome)
             {
                 case Answer:
-                    return Assembly.LoadFrom(Marshal.PtrToStringUni(text));
+                    return Assembly.LoadFrom(answer);
                 case OutOfMemory:
                     throw new OutOfMemoryException();
                 case Failure:
                     throw new InvalidOperationException("Corvane2GUI companion resolver: " +
-                        (text == IntPtr.Zero ? "native failure" : Marshal.PtrToStringUni(text)));
+                        (answer ?? "native failure"));
                 default:
                     return null;
             }
         }
 
-        // The decision. On Answer, text is the candidate path; on Failure, a message, or zero.
-        // The text is valid until the next call on this thread.
+        // The decision. On Answer, text is the candidate path; on Failure, a message, or zero;
+        // otherwise zero. A text that is not zero is native memory, given back with ReleaseText.
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int FindCandidatePath(string requestedName, out IntPtr text);
+
+        // Gives back a text made by FindCandidatePath; zero is ignored.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void ReleaseText(IntPtr text);
     }
 }

@@ -24,8 +24,9 @@ public:
     AssemblyResolver& operator=(const AssemblyResolver&) = delete;
 
     /// The native half of OnResolveFailed: the file that answers a failed load of requestedName,
-    /// given this library's reference display names in order, or none. Uses the system's module
-    /// functions to find this library's folder; keeps nothing between calls.
+    /// given this library's reference display names in order, or none. The library's folder is
+    /// the one taken at the first construction, through the system's module functions, from the
+    /// file the kernel has mapped for the library; none before that.
     static std::optional<std::u16string> ResolveFailed(
         std::u16string_view requestedName, std::span<const std::u16string_view> referenceNames);
 };

@@ -7,8 +7,8 @@
 //   LoadLibraryExW(name, nullptr, 0)  ~ dlopen(name, RTLD_LAZY | RTLD_NOLOAD): the handle of a
 //       module already in the process under that file name, with one more reference counted on
 //       it. Unlike its namesake it never loads anything.
-//   GetModuleFileNameW(module, buf, n) ~ dlinfo(RTLD_DI_LINKMAP): the module's absolute path,
-//       with its namesake's truncation rule (see below).
+//   GetModuleFileNameW(module, buf, n) ~ the path the kernel reports for the module's mapping
+//       (/proc/self/maps), with its namesake's truncation rule (see below).
 //   FreeLibrary(module)                ~ dlclose: gives back one reference.
 #pragma once
 
@@ -49,10 +49,15 @@ HMODULE LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flag
 /// first size-1 units and a zero and returns size (so a result equal to size means "cut short",
 /// and the cut may split a surrogate pair). Returns 0 and writes nothing on failure: null module,
 /// null buffer, size 0, a path that is not well-formed UTF-8 or cannot be made absolute.
-/// The main program's path comes from /proc/self/exe. A library loaded under a relative path is
-/// given its folder resolved against the current working directory (links in the folder
-/// resolved, the file name kept), and only when that path still names the same loaded file;
-/// otherwise the query fails rather than name another file.
+/// The path is that of the file really mapped for the module, as the kernel reports it: found
+/// from an address inside the module (dladdr), then its line in /proc/self/maps, or its link in
+/// /proc/self/map_files when the maps text is ambiguous (a backslash in it). So links are
+/// resolved and the working directory plays no part; the main program's comes from
+/// /proc/self/exe. Where the kernel's path cannot be read (no /proc, a file deleted or replaced
+/// since it was mapped, map_files refused), the name the loader kept is used: an absolute one as
+/// it is; a relative one with its folder resolved against the current working directory (links
+/// in the folder resolved, the file name kept), and only when that path still names the same
+/// loaded file; otherwise the query fails rather than name another file.
 std::uint32_t GetModuleFileNameW(HMODULE module, char16_t* buffer, std::uint32_t size) noexcept;
 
 /// Gives back one reference taken by LoadLibraryExW; true on success, false for a null handle or

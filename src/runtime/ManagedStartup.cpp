@@ -38,9 +38,15 @@ MonoImage* g_ilHalfImage = nullptr;
 // Display names of the IL half's references, in the order of its reference table: the same
 // strings, in the same order, as Assembly.GetReferencedAssemblies() gives with FullName. Read from
 // the metadata once, when the IL half is loaded: the table cannot change, and the resolver needs
-// it on every failed load, where it must not make a managed call.
-std::vector<std::u16string> g_referenceNames;
-std::vector<std::u16string_view> g_referenceViews; // over g_referenceNames
+// it on every failed load, where it must not make a managed call. Made once and never destroyed:
+// a failed load on another thread, or in a late exit handler, may still read it after the
+// library's static storage would have been torn down (and a static with a destructor would also
+// need a static initialiser to register it, while loading the library must run nothing).
+struct ReferenceNames {
+    std::vector<std::u16string> names;
+    std::vector<std::u16string_view> views; // over names
+};
+const ReferenceNames* g_references = nullptr;
 
 std::vector<std::u16string> ReadReferenceNames(MonoImage* image)
 {
@@ -114,8 +120,9 @@ void LoadILHalf()
         throw std::runtime_error("Corvane2GUI: the embedded IL half could not be loaded");
     }
     g_ilHalfImage = mono_assembly_get_image(assembly);
-    g_referenceNames = ReadReferenceNames(g_ilHalfImage);
-    g_referenceViews.assign(g_referenceNames.begin(), g_referenceNames.end());
+    auto* references = new ReferenceNames{ReadReferenceNames(g_ilHalfImage), {}};
+    references->views.assign(references->names.begin(), references->names.end());
+    g_references = references;
 }
 
 } // namespace
@@ -149,7 +156,11 @@ namespace Corvane2_Runtime {
 
 std::span<const std::u16string_view> ILHalfReferenceNames() noexcept
 {
-    return detail::g_referenceViews;
+    // Set inside the first EnterRuntime(), which every caller has returned from.
+    if (detail::g_references == nullptr) {
+        return {};
+    }
+    return detail::g_references->views;
 }
 
 } // namespace Corvane2_Runtime
