@@ -49,13 +49,14 @@ void CopyLayout(const fs::path& folder)
 /// The file the host reported for the GUI companion ("" when it printed none).
 fs::path GuiCompanionLocation(const std::string& output)
 {
-    const std::string marker = "where: Corv2CameraControl_v140 ";
+    const std::string marker = "where: Corv2CameraControl_v140 [";
     const std::size_t at = output.find(marker);
     if (at == std::string::npos) {
         return {};
     }
     const std::size_t start = at + marker.size();
-    return output.substr(start, output.find('\n', start) - start);
+    const std::size_t end = output.find("]\n", start);
+    return end == std::string::npos ? std::string() : output.substr(start, end - start);
 }
 
 /// How one case is installed and run: the host runs `steps` from `workDir` with LD_LIBRARY_PATH
@@ -115,6 +116,13 @@ const InstallCase kInstallCases[] = {
          fs::create_directories(scratch / "links");
          fs::create_symlink(scratch / "product" / kLibrary, scratch / "links" / kLibrary);
          return Install{scratch, (scratch / "links").string(), {"dialog", "where"}, scratch / "product"};
+     }},
+    {"FolderNameWithBackslashAndNewline",
+     // /proc/self/maps shows a newline as "\012" and a backslash as it is.
+     [](const fs::path& scratch) {
+         const fs::path folder = scratch / "odd\\name\nwith \\012 line";
+         CopyLayout(folder);
+         return Install{scratch, folder.string(), {"dialog", "where"}, folder};
      }},
     {"PlainAbsoluteSearchPath",
      [](const fs::path& scratch) {

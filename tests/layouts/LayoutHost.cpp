@@ -4,7 +4,7 @@
 //   chdir <folder>            change the working directory
 //   repoint <link> <target>   make the symbolic link <link> point to <target> (atomically)
 //   dialog                    build a control dialog and set its title
-//   where                     print where each companion was loaded from
+//   where                     print where each companion was loaded from, in brackets
 // Prints one line per step; exits 1 at the first step that fails.
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/ManagedException.h>
@@ -77,7 +77,8 @@ int main(int argc, char** argv)
             }
         } else if (step == "where") {
             for (const char* name : {"Corv2CameraControl_v140", "Corvane2Managed_v140"}) {
-                std::printf("where: %s %s\n", name, LocationOf(name).c_str());
+                // Bracketed: a path may hold a newline.
+                std::printf("where: %s [%s]\n", name, LocationOf(name).c_str());
             }
         } else {
             std::printf("unknown step %s\n", step.c_str());

@@ -7,11 +7,13 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -267,6 +269,28 @@ TEST_F(ModuleTest, RelativeLoadReportedAsTheMappedFile)
     fs::current_path(home);
     dlclose(module);
     fs::remove_all(elsewhere);
+}
+
+// Where the kernel's path is no file path (here: a library loaded from anonymous memory, which
+// /proc/self/maps shows as "/memfd:... (deleted)"), the name the loader kept is reported.
+TEST_F(ModuleTest, NameTheLoaderKeptWhereTheKernelsPathIsNoFile)
+{
+    const int memory = memfd_create("corvane2-module-test", MFD_CLOEXEC);
+    ASSERT_GE(memory, 0);
+    {
+        std::ifstream in(RESOLVER_TEST_MODULE_PATH, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(write(memory, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    const std::string name = "/proc/self/fd/" + std::to_string(memory);
+    void* const module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+
+    EXPECT_EQ(NarrowAscii(QueryPath(module)), name);
+
+    dlclose(module);
+    close(memory);
 }
 
 } // namespace
