@@ -136,8 +136,8 @@ void ThrowManagedException(Object* exception)
     MonoObject* object = ToMono(exception);
     std::string typeName = FullTypeName(mono_object_get_class(object));
     std::string message = ExceptionMessage(object);
-    throw Corvane2::ManagedException(mono_gchandle_new(object, false), std::move(typeName),
-                                     std::move(message));
+    throw ExceptionAdoption::Steal(mono_gchandle_new(object, false), std::move(typeName),
+                                   std::move(message));
 }
 
 void ThrowNullReference()

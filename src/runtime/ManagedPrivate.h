@@ -4,6 +4,8 @@
 
 #include "runtime/Managed.h"
 
+#include <Corvane2/ManagedException.h>
+
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -15,6 +17,9 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
+#include <string>
+#include <utility>
+
 namespace Corvane2_Runtime::detail {
 
 /// The IL half's image, loaded by EnterRuntime; valid for the life of the process.
@@ -24,3 +29,18 @@ inline MonoObject* ToMono(Object* object) { return reinterpret_cast<MonoObject*>
 inline Object* FromMono(MonoObject* object) { return reinterpret_cast<Object*>(object); }
 
 } // namespace Corvane2_Runtime::detail
+
+namespace Corvane2_Runtime {
+
+/// The library's one way to make a Corvane2::ManagedException: Steal adopts a strong GC handle
+/// that the library took for the exception object (the handle's owner is then the exception and
+/// its copies, as with pybind11's reinterpret_steal), so nothing outside can hand one in.
+struct ExceptionAdoption {
+    static Corvane2::ManagedException Steal(Handle exceptionHandle, std::string typeName,
+                                            std::string message)
+    {
+        return Corvane2::ManagedException(exceptionHandle, std::move(typeName), std::move(message));
+    }
+};
+
+} // namespace Corvane2_Runtime
