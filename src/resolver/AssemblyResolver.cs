@@ -8,6 +8,12 @@ using System.Runtime.InteropServices;
 
 namespace AssemblyResolver
 {
+    // The library's reference list is mscorlib, System, the GUI companion and the camera
+    // companion, in that order, and this handler answers a failed load of each from the library's
+    // folder. The compiler records a reference where a type of it is first used, so this
+    // attribute, the IL half's first use of System (the runtime helpers before it use mscorlib, the
+    // call sites after it the companions), keeps System in the list, in its place.
+    [System.ComponentModel.Description("Answers AssemblyResolve for the library's references")]
     internal static class AssemblyResolver
     {
         // One more subscription per call, to the domain current on the calling thread.

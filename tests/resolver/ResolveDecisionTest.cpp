@@ -33,12 +33,13 @@ std::string Narrow(std::u16string_view text)
     return narrow;
 }
 
-// The references of the IL half as the runtime lists them.
+// The references of the IL half as the runtime lists them, in its reference table's order (the
+// resolver's runtime test asserts the same list).
 const std::vector<std::u16string> kReferences = {
+    u"mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
+    u"System, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
     u"Corv2CameraControl_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
     u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
-    u"System, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
-    u"mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
 };
 
 const std::u16string kOwnName = u"libCorvane2GUI_v140.so";

@@ -39,12 +39,14 @@ TEST_F(ResolverTest, CompanionsWereLoadedFromTheLibrarysFolder)
     EXPECT_EQ(RuntimeTest::LocationOfLoaded("Corvane2Managed_v140"), InLayout("Corvane2Managed_v140.dll"));
 }
 
-TEST_F(ResolverTest, TheILHalfReferencesBothCompanions)
+TEST_F(ResolverTest, TheILHalfReferencesExactlyTheLibrarysList)
 {
-    const std::vector<std::string> references = RuntimeTest::ReferencesOf("Corvane2GUI_v140");
-    EXPECT_THAT(references, testing::Contains(StartsWith("Corv2CameraControl_v140, Version=2.13.3.61,")));
-    EXPECT_THAT(references, testing::Contains(StartsWith("Corvane2Managed_v140, Version=2.13.3.61,")));
-    EXPECT_THAT(references, testing::Contains(StartsWith("mscorlib,")));
+    EXPECT_THAT(RuntimeTest::ReferencesOf("Corvane2GUI_v140"),
+                testing::ElementsAre(
+                    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
+                    "System, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
+                    "Corv2CameraControl_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
+                    "Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null"));
 }
 
 struct Request {
@@ -80,8 +82,10 @@ const Request kRequests[] = {
     {"SatelliteResources", "Corv2CameraControl_v140.resources, Version=2.13.3.61, Culture=de, PublicKeyToken=null", "null"},
     {"UnreferencedButInTheFolder", "Corvane2Unreferenced_v140, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null", "null"},
     {"Unrelated", "System.Xml, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089", "null"},
-    // A reference whose file is not in the folder: the load's own failure reaches the requester.
+    // References whose file is not in the folder: the load's own failure reaches the requester.
     {"ReferenceMissingFromTheFolder", "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
+     "throws System.IO.FileNotFoundException"},
+    {"SystemIsAReference", "System, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
      "throws System.IO.FileNotFoundException"},
 };
 INSTANTIATE_TEST_SUITE_P(Requests, ResolverAnswers, testing::ValuesIn(kRequests),
