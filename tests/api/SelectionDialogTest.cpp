@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,12 +221,96 @@ TEST_F(SelectionDialogTest, NullElementStopsTheCopyWithEarlierRecordsComplete)
     EXPECT_THAT(records[3].value, ElementsAre(kUntouched, kUntouched, kUntouched, kUntouched));
 }
 
-TEST_F(SelectionDialogTest, FailedConstructionLeavesNoHandle)
+TEST_F(SelectionDialogTest, NullElementPastTheCapacityIsNeverVisited)
 {
+    ProbeJournal::SetShowModalAnswer(true);
+    ProbeJournal::SetSelection(Selection(4));
+    ProbeJournal::SetSelectionNullElementAt(2);
+    bool ok = false;
+    unsigned int size = 2;
+    ZVTGuid records[2]{};
+    EXPECT_NO_THROW(dialog->ShowModal(&ok, records, &size));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(records[1].value[3], Selected(1)[3]);
+}
+
+TEST_F(SelectionDialogTest, FailedConstructionLeavesNoHandleAndKeepsItsSubscription)
+{
+    const int subscriptionsBefore = RuntimeTest::ResolveSubscriptionCount();
     const long handlesBefore = HandleCounter::Live();
     ProbeJournal::ThrowFrom("CameraSelectionDialog.ctor");
     EXPECT_THROW(CameraSelectionDlg{}, ManagedException);
     EXPECT_EQ(HandleCounter::Live(), handlesBefore);
+
+    // The failed construction's registration stays, and the next one registers once more.
+    EXPECT_EQ(RuntimeTest::ResolveSubscriptionCount(), subscriptionsBefore + 1);
+    ProbeJournal::StopThrowing("CameraSelectionDialog.ctor");
+    CameraSelectionDlg next;
+    EXPECT_EQ(RuntimeTest::ResolveSubscriptionCount(), subscriptionsBefore + 2);
+}
+
+TEST_F(SelectionDialogTest, AThrowingShowModalLeavesFlagCountAndRecordsUntouched)
+{
+    ProbeJournal::SetShowModalAnswer(true);
+    ProbeJournal::SetSelection(Selection(2));
+    ProbeJournal::ThrowFrom("CameraSelectionDialog.ShowModal");
+    for (const bool okBefore : {false, true}) {
+        bool ok = okBefore;
+        unsigned int size = 2;
+        ZVTGuid records[2];
+        for (ZVTGuid& r : records) {
+            r.value[0] = r.value[1] = r.value[2] = r.value[3] = kUntouched;
+        }
+        try {
+            dialog->ShowModal(&ok, records, &size);
+            ADD_FAILURE() << "no exception";
+        } catch (const ManagedException& e) {
+            EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
+        }
+        EXPECT_EQ(ok, okBefore);
+        EXPECT_EQ(size, 2u);
+        EXPECT_THAT(records[0].value, ElementsAre(kUntouched, kUntouched, kUntouched, kUntouched));
+    }
+    EXPECT_THAT(ProbeJournal::Entries(), ElementsAre(name + ".ShowModal()", name + ".ShowModal()"));
+}
+
+TEST_F(SelectionDialogTest, AThrowingSetTitlePassesTheVeryExceptionOn)
+{
+    ProbeJournal::ThrowFrom("CameraSelectionDialog.SetTitle");
+    try {
+        dialog->SetTitle("title");
+        FAIL() << "SetTitle did not throw";
+    } catch (const ManagedException& e) {
+        EXPECT_EQ(e.typeName(), "System.InvalidOperationException");
+        EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
+    }
+    // The bridge is unaffected: the next call goes through.
+    ProbeJournal::StopThrowing("CameraSelectionDialog.SetTitle");
+    EXPECT_NO_THROW(dialog->SetTitle("again"));
+    EXPECT_EQ(ProbeJournal::Entries().back(), name + ".SetTitle([0061 0067 0061 0069 006E])");
+}
+
+TEST_F(SelectionDialogTest, DestructionCallsNothingAndFreesTheHandle)
+{
+    const long handlesBefore = HandleCounter::Live();
+    int id = -1;
+    std::vector<std::string> entriesAfterDestruction{"not run"};
+    // On a thread of its own, so that no stale copy of an object pointer stays on a stack that
+    // the collector scans conservatively.
+    std::thread([&] {
+        auto selection = std::make_unique<CameraSelectionDlg>();
+        id = LastConstructed("CameraSelectionDialog");
+        selection->SetTitle("x");
+        ProbeJournal::Clear();
+        selection.reset();
+        entriesAfterDestruction = ProbeJournal::Entries();
+    }).join();
+
+    EXPECT_THAT(entriesAfterDestruction, testing::IsEmpty()) << "destruction called the dialog";
+    EXPECT_EQ(HandleCounter::Live(), handlesBefore);
+    RuntimeTest::FullCollection();
+    EXPECT_TRUE(ProbeJournal::WasFinalized(id)) << "the library held the only reference";
 }
 
 TEST_F(SelectionDialogTest, SideBySideWithAControlDialogEachOwnsItsOwn)
