@@ -7,6 +7,18 @@
 // the dialog reaches the caller as that exception, with the original exception object in it; the
 // object stays usable afterwards. Calls on one object must not overlap; different objects may be
 // used from different threads.
+//
+// The camera contract. The camera belongs to the application, which creates and destroys it; the
+// dialog only borrows it between Connect and Disconnect:
+//   - Connect opens the camera if it is closed (an open camera is taken as it is);
+//   - while connected, the user may start and stop acquisition, and change exposure and gain;
+//   - Disconnect undoes what the dialog did: it stops an acquisition started from the dialog and
+//     closes the camera if Connect opened it. A camera the application had opened, or an
+//     acquisition it had started, stays as it was;
+//   - destroying the object without Disconnect leaves the camera as the dialog left it (open, and
+//     acquiring if started from the dialog), and the managed dialog stays connected to it until
+//     the runtime collects the dialog (on screen, until the user closes it).
+// So: call Disconnect before the object goes, and keep the camera alive until then.
 #pragma once
 
 #include <Corvane2/CameraBase.h>
@@ -24,18 +36,20 @@ public:
     /// @throws ManagedException when the dialog cannot be created (e.g. a companion is missing);
     ///         std::bad_alloc when memory runs out. Nothing is left behind in either case.
     CameraControlDlg();
-    /// Drops this object's reference to the managed dialog. Calls nothing on the dialog: hide or
-    /// disconnect it first if that is wanted.
+    /// Drops this object's reference to the managed dialog. Calls nothing on the dialog: hide and
+    /// Disconnect it first (see the camera contract above).
     ~CameraControlDlg();
 
     CameraControlDlg(const CameraControlDlg&) = delete;
     CameraControlDlg& operator=(const CameraControlDlg&) = delete;
 
-    /// Connects the dialog to pCamera, a Camera or GigECamera of the camera library. The camera
-    /// stays the caller's and must outlive the connection. A null pointer or a camera of another
-    /// kind connects the dialog to no camera.
+    /// Connects the dialog to pCamera, a Camera or GigECamera of the camera library, replacing
+    /// any earlier camera (as Disconnect would). The dialog opens the camera if it is closed. The
+    /// camera stays the caller's and must outlive the connection. A null pointer or a camera of
+    /// another kind connects the dialog to no camera.
     void Connect(CameraBase* pCamera);
-    /// Disconnects the dialog from its camera.
+    /// Disconnects the dialog from its camera: stops an acquisition started from the dialog and
+    /// closes the camera if Connect opened it. Does nothing when not connected.
     void Disconnect();
     /// Shows the dialog modelessly and returns at once.
     void Show();
@@ -52,7 +66,8 @@ public:
     bool IsVisible();
     /// Sets the dialog's title. Each byte of title becomes one 16-bit character, sign-extended:
     /// ASCII stays as it is, bytes 0x80-0xFF become U+FF80-U+FFFF (no code page, no UTF-8
-    /// decoding). A null title sets an empty one.
+    /// decoding), so a UTF-8 title shows each of its non-ASCII bytes as one stray character: pass
+    /// ASCII. A null title sets an empty one.
     void SetTitle(const char* title);
 
 private:

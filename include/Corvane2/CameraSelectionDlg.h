@@ -41,7 +41,8 @@ public:
     void ShowModal(bool* pOk, ZVTGuid* pGuid, unsigned int* pSize);
     /// Sets the dialog's title. Each byte of title becomes one 16-bit character, sign-extended:
     /// ASCII stays as it is, bytes 0x80-0xFF become U+FF80-U+FFFF (no code page, no UTF-8
-    /// decoding). A null title sets an empty one.
+    /// decoding), so a UTF-8 title shows each of its non-ASCII bytes as one stray character: pass
+    /// ASCII. A null title sets an empty one.
     void SetTitle(const char* title);
 
 private:

@@ -1,0 +1,17 @@
+# cmake -DREADME=<README.md> -DEXAMPLE=<main.cpp> -P CheckReadmeExample.cmake
+# The README's first code block is the standalone example, byte for byte.
+file(READ ${README} readme)
+file(READ ${EXAMPLE} example)
+string(FIND "${readme}" "```" open)
+if(open LESS 0)
+    message(FATAL_ERROR "${README} has no code block")
+endif()
+string(SUBSTRING "${readme}" ${open} -1 rest)
+string(FIND "${rest}" "\n" line_end)
+math(EXPR body_start "${line_end} + 1")
+string(SUBSTRING "${rest}" ${body_start} -1 rest)
+string(FIND "${rest}" "```" close)
+string(SUBSTRING "${rest}" 0 ${close} block)
+if(NOT block STREQUAL example)
+    message(FATAL_ERROR "The first code block of ${README} is not ${EXAMPLE}:\n${block}")
+endif()
