@@ -163,17 +163,17 @@ namespace Corvane2Managed.Gui
 
         // ---- while visible: the preview and the values, every tick ----
 
-        void UpdateTimer()
+        void UpdateClock()
         {
             bool run = Visible && Connected && !IsDisposed;
-            if (m_timer.Enabled != run)
-                m_timer.Enabled = run;
+            if (m_clock.Enabled != run)
+                m_clock.Enabled = run;
         }
 
         void OnTick()
         {
             if (!Connected || !Visible) {
-                UpdateTimer();
+                UpdateClock();
                 return;
             }
             try {
@@ -185,7 +185,7 @@ namespace Corvane2Managed.Gui
                 ShowAcquisition();
             } catch (Exception e) {
                 // A failing camera library must not end the loop; say so and stop polling.
-                m_timer.Enabled = false;
+                m_clock.Enabled = false;
                 m_problem = e.Message;
                 m_status.Text = "Error: " + e.Message;
             }

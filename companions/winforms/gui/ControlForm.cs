@@ -34,7 +34,7 @@ namespace Corvane2Managed.Gui
         readonly PreviewBox m_preview;
         readonly Label m_frames;
         readonly Button m_close;
-        readonly Timer m_timer;
+        readonly FrameClock m_clock;
 
         ManagedCameraBase m_camera;
         bool m_openedHere;      // Disconnect closes what Connect opened
@@ -99,9 +99,8 @@ namespace Corvane2Managed.Gui
             m_close.Click += (s, e) => CloseDialog();
             CancelButton = m_close;
 
-            m_timer = new Timer { Interval = TickMs };
-            m_timer.Tick += (s, e) => OnTick();
-            VisibleChanged += (s, e) => UpdateTimer();
+            m_clock = new FrameClock(TickMs, OnTick);
+            VisibleChanged += (s, e) => UpdateClock();
             ResumeLayout(false);
             ShowState();
         }
@@ -122,7 +121,7 @@ namespace Corvane2Managed.Gui
             }
             ReadRanges();
             ShowState();
-            UpdateTimer();
+            UpdateClock();
         }
 
         internal void Disconnect()
@@ -142,7 +141,7 @@ namespace Corvane2Managed.Gui
             m_problem = null;
             m_preview.Clear();
             ShowState();
-            UpdateTimer();
+            UpdateClock();
         }
 
         internal void ShowModeless(bool withParent, int parent)
@@ -198,7 +197,7 @@ namespace Corvane2Managed.Gui
                 // Dialogs shown over this one belong to other public objects: they stay.
                 foreach (Form owned in OwnedForms)
                     owned.Owner = null;
-                m_timer.Dispose();
+                m_clock.Dispose();
             }
             base.Dispose(disposing);
         }

@@ -13,8 +13,11 @@ namespace Corvane2Managed.Gui
         internal const int PreviewWidth = 320;
         internal const int PreviewHeight = 240;
 
+        // A Mono8 value as an opaque 32-bit grey pixel.
+        static readonly int[] s_grey = GreyPixels();
+
         byte[] m_frame;
-        int[] m_row;
+        int[] m_pixels;
         Bitmap m_bitmap;
         bool m_noMono8;         // the camera refuses Mono8 frames (another pixel format is set)
         bool m_connected;
@@ -25,6 +28,14 @@ namespace Corvane2Managed.Gui
             SizeMode = PictureBoxSizeMode.Zoom;
             BackColor = Color.Black;
             BorderStyle = BorderStyle.FixedSingle;
+        }
+
+        static int[] GreyPixels()
+        {
+            var pixels = new int[256];
+            for (int v = 0; v < 256; ++v)
+                pixels[v] = unchecked((int)0xFF000000) | (v << 16) | (v << 8) | v;
+            return pixels;
         }
 
         /// <summary>Whether a camera is connected: only the caption without a picture depends on it.</summary>
@@ -69,7 +80,8 @@ namespace Corvane2Managed.Gui
             if (status != CameraStatus.Ok)
                 return;
 
-            // Sample the Mono8 frame down to at most the preview's size, as 32-bit grey pixels.
+            // Sample the Mono8 frame down to at most the preview's size, as 32-bit grey pixels,
+            // built in one array and copied into the bitmap at once (its rows are w * 4 bytes).
             int step = Math.Max(1, Math.Max((width + PreviewWidth - 1) / PreviewWidth,
                                             (height + PreviewHeight - 1) / PreviewHeight));
             int w = width / step;
@@ -79,18 +91,26 @@ namespace Corvane2Managed.Gui
                 if (m_bitmap != null)
                     m_bitmap.Dispose();
                 m_bitmap = new Bitmap(w, h, PixelFormat.Format32bppRgb);
-                m_row = new int[w];
+                m_pixels = new int[w * h];
+            }
+            byte[] frame = m_frame;
+            int[] pixels = m_pixels;
+            int[] grey = s_grey;
+            int i = 0;
+            for (int y = 0; y < h; ++y) {
+                int source = y * step * width;
+                int end = source + w * step;
+                for (int x = source; x < end; x += step)
+                    pixels[i++] = grey[frame[x]];
             }
             BitmapData data = m_bitmap.LockBits(new Rectangle(0, 0, w, h), ImageLockMode.WriteOnly,
                                                 PixelFormat.Format32bppRgb);
             try {
-                for (int y = 0; y < h; ++y) {
-                    int source = y * step * width;
-                    for (int x = 0; x < w; ++x) {
-                        int v = m_frame[source + x * step];
-                        m_row[x] = unchecked((int)0xFF000000) | (v << 16) | (v << 8) | v;
-                    }
-                    Marshal.Copy(m_row, 0, data.Scan0 + y * data.Stride, w);
+                if (data.Stride == w * 4) {
+                    Marshal.Copy(pixels, 0, data.Scan0, w * h);
+                } else {
+                    for (int y = 0; y < h; ++y)
+                        Marshal.Copy(pixels, y * w, data.Scan0 + y * data.Stride, w);
                 }
             } finally {
                 m_bitmap.UnlockBits(data);
