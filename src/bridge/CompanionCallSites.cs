@@ -2,6 +2,10 @@
 // calls and every decision stay in C++. Parameters and results are typed as object so that
 // building a thunk never needs a companion type: the companions are loaded when a call site is
 // first compiled, inside a managed call, where the AssemblyResolve handler can run safely.
+//
+// Objects are constructed here (the New* call sites), never through the C API: constructing with
+// mono_object_new and mono_runtime_object_init aborts the process when the constructor throws,
+// while a thunk hands the constructor's exception back like any other.
 using System;
 using Corvane2Managed;
 using Corvane2Managed.Gui;

@@ -3,7 +3,8 @@
 // IL half (CompanionCallSites.cs).
 //
 // A view is a raw pointer to the managed object and may live only on the stack (a local, a
-// temporary, an argument); to keep an object beyond a call, store it in a gcroot.
+// temporary, an argument); to keep an object beyond a call, store it in a gcroot. New() constructs
+// through a call site too: the C API's construction aborts the process on a throwing constructor.
 #pragma once
 
 #include "runtime/Managed.h"
