@@ -1,4 +1,5 @@
-// WidenText: the library's one conversion of 8-bit text into 16-bit text.
+// WidenText: the library's one conversion of 8-bit text into 16-bit text. A leaf: it uses nothing
+// else of the library, so the resolver widens its own file name with it too.
 #pragma once
 
 #include <string>
