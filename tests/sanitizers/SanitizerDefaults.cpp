@@ -1,0 +1,24 @@
+// The sanitizers' defaults for a test program of the sanitizer build; the environment's
+// ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still override them.
+//
+// The runtime handles SIGSEGV itself (managed null references arrive that way), so AddressSanitizer
+// lets it install its handler. LeakSanitizer reads lsan.supp beside this file: it suppresses only
+// what the runtime's own library keeps.
+extern "C" {
+
+const char* __asan_default_options()
+{
+    return "detect_leaks=1:allow_user_segv_handler=1";
+}
+
+const char* __lsan_default_options()
+{
+    return "suppressions=" CORVANE2_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
+const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+} // extern "C"
