@@ -5,20 +5,27 @@
 #       SOURCES <file.cs>...
 #       [REFERENCES <target-or-system-assembly>...]  # targets made by this function or
 #                                                    # framework names such as System.Windows.Forms
-#       [OUTPUT_DIRECTORY <dir>])    # default: ${CMAKE_CURRENT_BINARY_DIR}
+#       [OUTPUT_DIRECTORY <dir>]     # default: ${CMAKE_CURRENT_BINARY_DIR}
+#       [EXECUTABLE])                # a program (<name>.exe, run with mono) instead of a library
 #
 # Sets the target properties ASSEMBLY_FILE (full path of the .dll) and ASSEMBLY_NAME.
 find_program(MCS_EXECUTABLE mcs REQUIRED)
 
 function(corvane2_add_assembly target)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "ASSEMBLY;OUTPUT_DIRECTORY" "SOURCES;REFERENCES")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "EXECUTABLE" "ASSEMBLY;OUTPUT_DIRECTORY" "SOURCES;REFERENCES")
     if(NOT ARG_ASSEMBLY)
         message(FATAL_ERROR "corvane2_add_assembly(${target}): ASSEMBLY is required")
     endif()
     if(NOT ARG_OUTPUT_DIRECTORY)
         set(ARG_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
-    set(output ${ARG_OUTPUT_DIRECTORY}/${ARG_ASSEMBLY}.dll)
+    if(ARG_EXECUTABLE)
+        set(kind exe)
+        set(output ${ARG_OUTPUT_DIRECTORY}/${ARG_ASSEMBLY}.exe)
+    else()
+        set(kind library)
+        set(output ${ARG_OUTPUT_DIRECTORY}/${ARG_ASSEMBLY}.dll)
+    endif()
 
     set(sources)
     foreach(src IN LISTS ARG_SOURCES)
@@ -40,7 +47,7 @@ function(corvane2_add_assembly target)
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
-        COMMAND ${MCS_EXECUTABLE} -nologo -target:library -optimize+ -debug- -warnaserror+
+        COMMAND ${MCS_EXECUTABLE} -nologo -target:${kind} -optimize+ -debug- -warnaserror+
                 -out:${output} ${ref_args} ${sources}
         DEPENDS ${sources} ${ref_deps}
         COMMENT "Compiling managed assembly ${ARG_ASSEMBLY}"
