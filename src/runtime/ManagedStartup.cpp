@@ -100,8 +100,28 @@ void StartOrJoinRuntime()
     }
 }
 
+// Keeps this library mapped for the rest of the process: from here on the runtime holds its
+// internal call and the IL half's handlers, so a host's dlclose must not unmap it. Done at first
+// use rather than by linking with -z nodelete, so that a host that loads and closes the library
+// without using it gets it unloaded as before.
+void StayLoaded()
+{
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<const void*>(&StayLoaded), &self) == 0 || self.dli_fname == nullptr) {
+        throw std::runtime_error("Corvane2GUI: the library cannot find its own mapping");
+    }
+    // The name the loader keeps for this library finds this very object (RTLD_NOLOAD never loads
+    // another); RTLD_NODELETE then holds it.
+    void* handle = dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (handle == nullptr) {
+        throw std::runtime_error("Corvane2GUI: the library cannot keep itself loaded");
+    }
+    dlclose(handle); // only the extra reference goes; the library stays mapped
+}
+
 void LoadILHalf()
 {
+    StayLoaded();
     // Loaded from memory without a file name: an image named with a relative name would make the
     // current directory a fallback location for its references, bypassing the resolver.
     MonoImageOpenStatus status = MONO_IMAGE_OK;
