@@ -16,7 +16,8 @@ namespace AssemblyResolver
     [System.ComponentModel.Description("Answers AssemblyResolve for the library's references")]
     internal static class AssemblyResolver
     {
-        // One more subscription per call, to the domain current on the calling thread.
+        // One more subscription per call, to the current domain: the root domain, in which the
+        // runtime layer runs every call.
         private static void Subscribe()
         {
             AppDomain.CurrentDomain.AssemblyResolve += new ResolveEventHandler(OnResolveFailed);

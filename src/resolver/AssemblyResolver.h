@@ -1,9 +1,9 @@
 // AssemblyResolver: lets the runtime find this library's companions in the library's own folder.
 //
 // Constructing one subscribes the IL half's handler OnResolveFailed to the AssemblyResolve event
-// of the application domain current on the calling thread. The subscription stays for the life
-// of the domain (destroying the value undoes nothing), so n constructions leave n subscriptions;
-// the handler keeps no state, so their number changes no answer.
+// of the root application domain, where every call into the IL half runs. The subscription stays
+// for the life of the domain (destroying the value undoes nothing), so n constructions leave n
+// subscriptions; the handler keeps no state, so their number changes no answer.
 #pragma once
 
 #include <optional>

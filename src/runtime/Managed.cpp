@@ -37,6 +37,7 @@ std::string ExceptionMessage(MonoObject* exception)
     static MonoMethod* const getMessage =
         mono_class_get_method_from_name(mono_get_exception_class(), "get_Message", 0);
     MonoMethod* method = mono_object_get_virtual_method(exception, getMessage);
+    const detail::RootDomainScope root;
     MonoObject* nested = nullptr;
     MonoObject* message = mono_runtime_invoke(method, exception, nullptr, &nested);
     if (nested != nullptr || message == nullptr) {
@@ -51,6 +52,8 @@ std::string ExceptionMessage(MonoObject* exception)
 Handle NewHandle()
 {
     EnterRuntime();
+    // A handle without a target belongs to the current domain; the dialogs live in the root one.
+    const detail::RootDomainScope root;
     return mono_gchandle_new(nullptr, /*pinned=*/false);
 }
 
@@ -86,9 +89,11 @@ Object* NewString(const char16_t* text)
         if (method == nullptr) {
             throw std::runtime_error("Corvane2GUI: the runtime has no Marshal.PtrToStringUni(IntPtr)");
         }
+        const detail::RootDomainScope root;
         return reinterpret_cast<Function>(mono_method_get_unmanaged_thunk(method));
     }();
     EnterRuntime();
+    const detail::RootDomainScope root;
     MonoObject* exception = nullptr;
     MonoObject* string = ptrToStringUni(text, &exception);
     if (exception != nullptr) {
@@ -166,6 +171,8 @@ void* LookUpThunk(const char* className, const char* method, int parameterCount)
     if (found == nullptr) {
         throw std::runtime_error("Corvane2GUI: the IL half has no method " + qualified + "." + method);
     }
+    // Compiled in the root domain, like everything the thunk's method runs (see RootDomainScope).
+    const detail::RootDomainScope root;
     return mono_method_get_unmanaged_thunk(found);
 }
 

@@ -24,6 +24,11 @@
 #include <string_view>
 #include <type_traits>
 
+// The one runtime function called from inline code here, on every call into managed code: the
+// current domain of the calling thread (its type stays opaque).
+struct _MonoDomain;
+extern "C" _MonoDomain* mono_domain_get(void);
+
 namespace Corvane2_Runtime {
 
 /// A managed object. Incomplete on purpose: it is only ever pointed to, from the stack.
@@ -131,6 +136,45 @@ void RegisterInternalCall(const char* name, const void* function);
 /// loaded; valid for the life of the process. Makes no call into the runtime.
 std::span<const std::u16string_view> ILHalfReferenceNames() noexcept;
 
+namespace detail {
+/// The root domain, set once the runtime is joined or started (the runtime's own type, opaque here).
+extern ::_MonoDomain* g_rootDomain;
+/// Makes the root domain current on the calling thread.
+void EnterRootDomain() noexcept;
+/// Makes `caller` current again.
+void LeaveRootDomain(::_MonoDomain* caller) noexcept;
+
+/// The root domain is current for the scope's life; the caller's own domain comes back after it.
+/// The library's managed half lives in the root domain whatever domain a caller is in: the IL
+/// half is loaded there, its thunks are compiled and run there and the companions and dialogs
+/// live there, so nothing of it goes away when a child domain is unloaded. (A thunk runs in the
+/// domain current on the thread, not in the one it was compiled in.) Only a managed host's child
+/// domain ever makes a switch: otherwise this costs one
+/// call into the runtime.
+class RootDomainScope {
+public:
+    RootDomainScope() noexcept : m_caller(::mono_domain_get())
+    {
+        if (m_caller == g_rootDomain || m_caller == nullptr) {
+            m_caller = nullptr;
+        } else {
+            EnterRootDomain();
+        }
+    }
+    ~RootDomainScope()
+    {
+        if (m_caller != nullptr) {
+            LeaveRootDomain(m_caller);
+        }
+    }
+    RootDomainScope(const RootDomainScope&) = delete;
+    RootDomainScope& operator=(const RootDomainScope&) = delete;
+
+private:
+    ::_MonoDomain* m_caller;
+};
+} // namespace detail
+
 template <class Signature>
 class Thunk;
 
@@ -149,6 +193,7 @@ public:
     R operator()(Args... args) const
     {
         EnterRuntime();
+        const detail::RootDomainScope root;
         Object* exception = nullptr;
         if constexpr (std::is_void_v<R>) {
             m_function(args..., &exception);

@@ -122,6 +122,8 @@ void StayLoaded()
 void LoadILHalf()
 {
     StayLoaded();
+    // Into the root domain, whichever domain the first caller is in (see RootDomainScope).
+    const RootDomainScope root;
     // Loaded from memory without a file name: an image named with a relative name would make the
     // current directory a fallback location for its references, bypassing the resolver.
     MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -151,7 +153,10 @@ constinit thread_local bool t_entered = false;
 
 void EnterRuntimeSlow()
 {
-    std::call_once(g_runtimeOnce, StartOrJoinRuntime);
+    std::call_once(g_runtimeOnce, [] {
+        StartOrJoinRuntime();
+        g_rootDomain = mono_get_root_domain();
+    });
     // Attach only a thread that is not attached yet: attaching again can abort the process when
     // a collection holds a runtime lock at that moment. This form of attach leaves the thread in
     // GC-safe mode, the right mode for native code: the collector suspends such a thread with a
@@ -163,6 +168,18 @@ void EnterRuntimeSlow()
     }
     std::call_once(g_ilHalfOnce, LoadILHalf);
     t_entered = true;
+}
+
+MonoDomain* g_rootDomain = nullptr;
+
+void EnterRootDomain() noexcept
+{
+    mono_domain_set(g_rootDomain, /*force=*/false);
+}
+
+void LeaveRootDomain(MonoDomain* caller) noexcept
+{
+    mono_domain_set(caller, /*force=*/true);
 }
 
 MonoImage* ILHalfImage()
