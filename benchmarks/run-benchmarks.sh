@@ -17,6 +17,7 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
     exit 2
 fi
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/benchmarks
 layout=$build/layouts/probe
 out=$bin/results
@@ -94,6 +95,14 @@ deadline=$((SECONDS + 15))
 until [ -s "$out/xvfb.display" ] || [ $SECONDS -ge $deadline ] || ! kill -0 "$xvfb_pid" 2>/dev/null; do
     sleep 0.05
 done
+# The install step that precompiles the dialogs' managed code, run on a copy of the layout.
+aot_layout=$build/layouts/winforms_aot
+rm -rf "$aot_layout"
+cp -R "$build/layouts/winforms" "$aot_layout"
+if ! "$here/../tools/corvane2gui-aot" "$aot_layout" >"$out/aot.log" 2>&1; then
+    echo "corvane2gui-aot failed (see $out/aot.log)" >&2
+    failed=1
+fi
 if [ -s "$out/xvfb.display" ]; then
     winforms=$build/layouts/winforms
     display=":$(tr -dc 0-9 <"$out/xvfb.display")"
@@ -105,7 +114,9 @@ if [ -s "$out/xvfb.display" ]; then
             ::: managed MONO_PATH="$winforms" LD_LIBRARY_PATH="$winforms" \
                 mono "$bin/FirstPaintReference.exe" "$name" \
             ::: gtk "$bin/corvane2_first_paint_gtk" "$name" \
-            ::: split "$bin/corvane2_first_paint_split" "$name"
+            ::: split "$bin/corvane2_first_paint_split" "$name" \
+            ::: aot "$bin/corvane2_first_paint_aot" "$name" \
+            ::: aot_split "$bin/corvane2_first_paint_split_aot" "$name"
     done
     # The control dialog while it acquires: the preview's rate and CPU, IsVisible meanwhile.
     group "" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
@@ -149,6 +160,8 @@ First dialog, native | first/native:ready | ms | mono running a C# program, same
 Control dialog, native | paint/control/native:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted | <= 2
 Control dialog, native | paint/control/native:painted | ms | mono running a C# program, same dialog | paint/control/managed:painted | <= 1.10
 Control dialog, C# program | paint/control/managed:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted |
+Control dialog, native, after corvane2gui-aot | paint/control/aot:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted | <= 2
+Control dialog, native, after corvane2gui-aot | paint/control/aot:painted | ms | native, JIT only | paint/control/native:painted |
 - process start to main | paint/control/split:main | ms | split total | paint/control/split:painted |
 - runtime start | paint/control/split:runtime_end - paint/control/split:runtime_begin | ms | split total | paint/control/split:painted |
 - IL half, resolver, companion load | paint/control/split:companion_loaded - paint/control/split:runtime_end | ms | split total | paint/control/split:painted |
@@ -157,10 +170,19 @@ Control dialog, C# program | paint/control/managed:painted | ms | plain GTK 3, s
 - title, connect | paint/control/split:show - paint/control/split:ready | ms | split total | paint/control/split:painted |
 - show to mapped | paint/control/split:mapped - paint/control/split:show | ms | split total | paint/control/split:painted |
 - mapped to pixels settled | paint/control/split:painted - paint/control/split:mapped | ms | split total | paint/control/split:painted |
+- after corvane2gui-aot: runtime start | paint/control/aot_split:runtime_end - paint/control/aot_split:runtime_begin | ms | split total | paint/control/aot_split:painted |
+- after corvane2gui-aot: IL half, resolver, companion load | paint/control/aot_split:companion_loaded - paint/control/aot_split:runtime_end | ms | split total | paint/control/aot_split:painted |
+- after corvane2gui-aot: WinForms start | paint/control/aot_split:winforms_ready - paint/control/aot_split:companion_loaded | ms | split total | paint/control/aot_split:painted |
+- after corvane2gui-aot: form construction | paint/control/aot_split:ready - paint/control/aot_split:winforms_ready | ms | split total | paint/control/aot_split:painted |
+- after corvane2gui-aot: title, connect | paint/control/aot_split:show - paint/control/aot_split:ready | ms | split total | paint/control/aot_split:painted |
+- after corvane2gui-aot: show to mapped | paint/control/aot_split:mapped - paint/control/aot_split:show | ms | split total | paint/control/aot_split:painted |
+- after corvane2gui-aot: mapped to pixels settled | paint/control/aot_split:painted - paint/control/aot_split:mapped | ms | split total | paint/control/aot_split:painted |
 ## First paint: selection dialog (process start to its pixels settled, seen by the X server)
 Selection dialog, native | paint/selection/native:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted | <= 2
 Selection dialog, native | paint/selection/native:painted | ms | mono running a C# program, same dialog | paint/selection/managed:painted | <= 1.10
 Selection dialog, C# program | paint/selection/managed:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted |
+Selection dialog, native, after corvane2gui-aot | paint/selection/aot:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted | <= 2
+Selection dialog, native, after corvane2gui-aot | paint/selection/aot:painted | ms | native, JIT only | paint/selection/native:painted |
 - process start to main | paint/selection/split:main | ms | split total | paint/selection/split:painted |
 - runtime start | paint/selection/split:runtime_end - paint/selection/split:runtime_begin | ms | split total | paint/selection/split:painted |
 - IL half, resolver, companion load | paint/selection/split:companion_loaded - paint/selection/split:runtime_end | ms | split total | paint/selection/split:painted |
@@ -169,6 +191,13 @@ Selection dialog, C# program | paint/selection/managed:painted | ms | plain GTK 
 - title | paint/selection/split:show - paint/selection/split:ready | ms | split total | paint/selection/split:painted |
 - show to mapped | paint/selection/split:mapped - paint/selection/split:show | ms | split total | paint/selection/split:painted |
 - mapped to pixels settled | paint/selection/split:painted - paint/selection/split:mapped | ms | split total | paint/selection/split:painted |
+- after corvane2gui-aot: runtime start | paint/selection/aot_split:runtime_end - paint/selection/aot_split:runtime_begin | ms | split total | paint/selection/aot_split:painted |
+- after corvane2gui-aot: IL half, resolver, companion load | paint/selection/aot_split:companion_loaded - paint/selection/aot_split:runtime_end | ms | split total | paint/selection/aot_split:painted |
+- after corvane2gui-aot: WinForms start | paint/selection/aot_split:winforms_ready - paint/selection/aot_split:companion_loaded | ms | split total | paint/selection/aot_split:painted |
+- after corvane2gui-aot: form construction | paint/selection/aot_split:ready - paint/selection/aot_split:winforms_ready | ms | split total | paint/selection/aot_split:painted |
+- after corvane2gui-aot: title | paint/selection/aot_split:show - paint/selection/aot_split:ready | ms | split total | paint/selection/aot_split:painted |
+- after corvane2gui-aot: show to mapped | paint/selection/aot_split:mapped - paint/selection/aot_split:show | ms | split total | paint/selection/aot_split:painted |
+- after corvane2gui-aot: mapped to pixels settled | paint/selection/aot_split:painted - paint/selection/aot_split:mapped | ms | split total | paint/selection/aot_split:painted |
 ## The control dialog while it acquires (preview timer 50 ms)
 Preview, interval between painted frames | dialog/preview/interval | ms | the timer's interval | 50000000 | <= 1.05
 Preview, CPU time per painted frame | dialog/preview/cpu_per_frame | ms | the timer's interval | 50000000 |

@@ -28,6 +28,9 @@ install(FILES
         $<TARGET_PROPERTY:winforms_gui,ASSEMBLY_FILE>
         $<TARGET_PROPERTY:winforms_camera,ASSEMBLY_FILE>
     DESTINATION ${CORVANE2GUI_PKGLIBDIR} COMPONENT runtime)
+# The optional install step that precompiles the dialogs' managed code into <folder>/aot.
+install(PROGRAMS tools/corvane2gui-aot
+    DESTINATION ${CORVANE2GUI_PKGLIBDIR} COMPONENT runtime)
 
 install(EXPORT Corvane2GUITargets
     NAMESPACE Corvane2::

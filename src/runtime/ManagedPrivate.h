@@ -1,5 +1,6 @@
 // The runtime's headers and the IL half's image, for the runtime layer's own sources
-// (Managed.cpp, ManagedStartup.cpp): nothing outside src/runtime/ includes this.
+// (Managed.cpp, ManagedStartup.cpp, AheadOfTimeImages.cpp): nothing outside src/runtime/
+// includes this.
 #pragma once
 
 #include "runtime/Managed.h"
@@ -24,6 +25,11 @@ namespace Corvane2_Runtime::detail {
 
 /// The IL half's image, loaded by EnterRuntime; valid for the life of the process.
 MonoImage* ILHalfImage();
+
+/// Offers the runtime the ahead-of-time compiled images that corvane2gui-aot left in the
+/// library's folder, if they were made by this very runtime build (AheadOfTimeImages.cpp). Only
+/// before the library starts the runtime itself.
+void RegisterAheadOfTimeImages();
 
 inline MonoObject* ToMono(Object* object) { return reinterpret_cast<MonoObject*>(object); }
 inline Object* FromMono(MonoObject* object) { return reinterpret_cast<Object*>(object); }

@@ -88,6 +88,9 @@ void StartOrJoinRuntime()
     if (!processConfiguresRuntime) {
         mini_parse_debug_option("no-gdb-backtrace"); // also writes no crash files
     }
+    // Precompiled code for the dialogs' assemblies, when the install step made it for this
+    // runtime: must be offered before the runtime loads its first assembly.
+    RegisterAheadOfTimeImages();
     // The thread-suspend mode stays the runtime's own choice (or the process's, through
     // MONO_THREADS_SUSPEND): the library sets none, so a host's choice holds.
     MonoDomain* domain = mono_jit_init_version("Corvane2GUI", kRuntimeVersion);

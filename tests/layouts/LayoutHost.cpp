@@ -5,6 +5,7 @@
 //   repoint <link> <target>   make the symbolic link <link> point to <target> (atomically)
 //   dialog                    build a control dialog and set its title
 //   where                     print where each companion was loaded from, in brackets
+//   framework                 print where the corlib was loaded from, in brackets
 // Prints one line per step; exits 1 at the first step that fails.
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/ManagedException.h>
@@ -80,6 +81,8 @@ int main(int argc, char** argv)
                 // Bracketed: a path may hold a newline.
                 std::printf("where: %s [%s]\n", name, LocationOf(name).c_str());
             }
+        } else if (step == "framework") {
+            std::printf("framework: mscorlib [%s]\n", LocationOf("mscorlib").c_str());
         } else {
             std::printf("unknown step %s\n", step.c_str());
             return 2;

@@ -1,0 +1,176 @@
+// Ahead-of-time images made by corvane2gui-aot in the library's folder: used when they were made
+// from the assemblies that are loaded by the runtime that runs, and otherwise skipped without
+// harm; either way the assemblies themselves (the framework's and the companions) come from where
+// they always come from. Each case runs the layout host in a process of its own with the
+// runtime's AOT log on, and reads the log: the companion's dialog constructor found in its image
+// is the sign that the image was used.
+#include "HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using LayoutTest::HostRun;
+using LayoutTest::RunHost;
+
+constexpr char kUsedMarker[] = "AOT: FOUND method Corvane2Managed.Gui.CameraControlDialog:.ctor";
+const std::vector<std::string> kAotLog = {"MONO_LOG_LEVEL=debug", "MONO_LOG_MASK=aot"};
+
+fs::path Scratch()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    const fs::path folder = fs::path(CORVANE2_LAYOUTS_SCRATCH) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+void CopyFiles(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        if (entry.is_regular_file()) {
+            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+bool RunTool(const fs::path& folder)
+{
+    const std::string command = std::string("'") + CORVANE2_AOT_TOOL + "' --companions '" + folder.string() +
+                                "' >'" + (folder / "aot-tool.log").string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Images of the probe companions, and of the WinForms companions (assemblies of the same names,
+// built from other sources: what an upgraded companion is to an old image), made in the running
+// test's scratch folder (tests run in processes of their own, side by side).
+struct Images {
+    fs::path probe;     // a probe layout with aot/
+    fs::path winforms;  // a WinForms layout with aot/
+    bool made = false;
+};
+
+Images MakeImages(const fs::path& scratch)
+{
+    Images images;
+    images.probe = scratch / "images/probe";
+    images.winforms = scratch / "images/winforms";
+    CopyFiles(CORVANE2_PROBE_LAYOUT, images.probe);
+    CopyFiles(CORVANE2_WINFORMS_LAYOUT, images.winforms);
+    images.made = RunTool(images.probe) && RunTool(images.winforms);
+    return images;
+}
+
+struct AotCase {
+    const char* name;
+    // Changes the copied layout (which holds aot/ made for it) before the host runs.
+    std::function<void(const Images& images, const fs::path& layout)> change;
+    bool used;
+};
+
+std::ostream& operator<<(std::ostream& os, const AotCase& c) { return os << c.name; }
+
+const AotCase kAotCases[] = {
+    {"MadeForThisLayout", [](const Images&, const fs::path&) {}, true},
+    {"ImageOfAnotherBuildOfTheCompanion",
+     [](const Images& images, const fs::path& layout) {
+         fs::copy_file(images.winforms / "aot/Corv2CameraControl_v140.dll.so",
+                       layout / "aot/Corv2CameraControl_v140.dll.so", fs::copy_options::overwrite_existing);
+     },
+     false},
+    {"ManifestOfAnotherRuntimeBuild",
+     [](const Images&, const fs::path& layout) {
+         std::string manifest = ReadFile(layout / "aot/manifest");
+         manifest = "6.8.0.104 (Debian 6.8.0.104+dfsg-1 Mon Jan  1 00:00:00 UTC 2024)" +
+                    manifest.substr(manifest.find('\n'));
+         WriteFile(layout / "aot/manifest", manifest);
+     },
+     false},
+    {"DamagedImage",
+     [](const Images&, const fs::path& layout) {
+         fs::resize_file(layout / "aot/Corv2CameraControl_v140.dll.so", 4096);
+     },
+     false},
+    {"ImageListedButMissing",
+     [](const Images&, const fs::path& layout) { fs::remove(layout / "aot/Corv2CameraControl_v140.dll.so"); },
+     false},
+    {"NoManifest", [](const Images&, const fs::path& layout) { fs::remove(layout / "aot/manifest"); }, false},
+    {"NoImagesAtAll", [](const Images&, const fs::path& layout) { fs::remove_all(layout / "aot"); }, false},
+};
+
+class AheadOfTimeImagesTest : public ::testing::TestWithParam<AotCase> {};
+
+TEST_P(AheadOfTimeImagesTest, AreUsedOnlyWhenTheyMatchAndNeverChangeWhatIsLoaded)
+{
+    const fs::path scratch = Scratch();
+    const Images images = MakeImages(scratch);
+    ASSERT_TRUE(images.made) << ReadFile(images.probe / "aot-tool.log") << ReadFile(images.winforms / "aot-tool.log");
+    const fs::path layout = scratch / "lib";
+    CopyFiles(images.probe, layout);
+    CopyFiles(images.probe / "aot", layout / "aot");
+    GetParam().change(images, layout);
+
+    const HostRun run = RunHost(CORVANE2_LAYOUT_HOST, {"dialog", "where", "framework"}, scratch.string(),
+                                layout.string(), kAotLog);
+    ASSERT_TRUE(run.Clean()) << run.output;
+    EXPECT_NE(run.output.find("dialog: ok"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(kUsedMarker) != std::string::npos, GetParam().used) << run.output;
+    // The assemblies come from where they come from without images.
+    EXPECT_NE(run.output.find("where: Corv2CameraControl_v140 [" + (layout / "Corv2CameraControl_v140.dll").string() + "]"),
+              std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("framework: mscorlib [/usr/lib/mono/4.5/mscorlib.dll]"), std::string::npos)
+        << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, AheadOfTimeImagesTest, ::testing::ValuesIn(kAotCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AheadOfTimeToolTest, RemoveLeavesTheLayoutAsItWas)
+{
+    const fs::path scratch = Scratch();
+    const Images images = MakeImages(scratch);
+    ASSERT_TRUE(images.made);
+    const fs::path layout = scratch / "lib";
+    CopyFiles(images.probe, layout);
+    CopyFiles(images.probe / "aot", layout / "aot");
+    const std::string command = std::string("'") + CORVANE2_AOT_TOOL + "' --remove '" + layout.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fs::exists(layout / "aot"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(images.probe)) {
+        if (entry.is_regular_file()) {
+            EXPECT_TRUE(fs::exists(layout / entry.path().filename())) << entry.path().filename();
+        }
+    }
+}
+
+} // namespace
