@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace AssemblyResolver {
 
@@ -59,6 +60,11 @@ HMODULE LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flag
 /// in the folder resolved, the file name kept), and only when that path still names the same
 /// loaded file; otherwise the query fails rather than name another file.
 std::uint32_t GetModuleFileNameW(HMODULE module, char16_t* buffer, std::uint32_t size) noexcept;
+
+/// The text GetModuleFileNameW writes for a module whose path is the UTF-8 text `path`, by the
+/// same rules (result, truncation, failure for a null buffer, size 0 or a path that is not
+/// well-formed UTF-8).
+std::uint32_t WriteModulePath(std::string_view path, char16_t* buffer, std::uint32_t size) noexcept;
 
 /// Gives back one reference taken by LoadLibraryExW; true on success, false for a null handle or
 /// when dlclose reports an error. The module stays loaded while other references hold it.

@@ -226,6 +226,14 @@ std::uint32_t GetModuleFileNameW(HMODULE module, char16_t* buffer, std::uint32_t
     if ((mainProgram || !MappedFilePath(map->l_ld, path)) && !AbsoluteModulePath(module, *map, path)) {
         return 0;
     }
+    return WriteModulePath(path, buffer, size);
+}
+
+std::uint32_t WriteModulePath(std::string_view path, char16_t* buffer, std::uint32_t size) noexcept
+{
+    if (buffer == nullptr || size == 0) {
+        return 0;
+    }
     // A path that is not well-formed UTF-8 would come out altered, naming another file.
     const Corvane2_Text::Converted measured = Corvane2_Text::Utf8ToUtf16(path, {});
     if (!measured.wellFormed) {

@@ -1,13 +1,15 @@
 // libFuzzer target: the resolver's decision and WidenText over any input.
 //
 // The input chooses the reference names, the requested name (often built from a reference, so
-// that matches happen), the module lookup's outcome and the module path (any UTF-16 units, up to
-// beyond the largest buffer), which scripted module functions report with the documented
-// truncation rule. Every answer must be <library folder>/<simple name of a reference>.dll, and
+// that matches happen), the module lookup's outcome and the module path's bytes (any bytes, up to
+// beyond the largest buffer), which scripted module functions report through the system stand-in's
+// own conversion and truncation (WriteModulePath). Every answer must be <library folder>/<simple name of a reference>.dll, and
 // every request that can be served must be answered. WidenText must give one sign-extended unit
 // per byte.
 #include "api/WidenText.h"
+#include "resolver/ModuleFunctions.h"
 #include "resolver/ResolveDecision.h"
+#include "text/Utf16.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -38,13 +40,13 @@ std::u16string_view SimpleName(std::u16string_view displayName)
     return displayName.substr(0, displayName.find(u','));
 }
 
-/// Module functions that report `path` for the one module, following the documented contract,
-/// and check that every reference taken is given back once.
+/// Module functions that report the UTF-8 path `path` for the one module, as the system stand-in
+/// does, and check that every reference taken is given back once.
 class ScriptedModules final : public ModuleFunctions {
 public:
     bool lookupSucceeds = true;
     bool queryFails = false;
-    std::u16string path;
+    std::string path;
     int held = 0;
 
     void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) override
@@ -72,14 +74,7 @@ public:
         }
         // Unwritten units hold garbage: only what the query reports may be read.
         std::fill_n(buffer, size, u'\xFFFD');
-        if (path.size() < size) {
-            std::copy(path.begin(), path.end(), buffer);
-            buffer[path.size()] = u'\0';
-            return static_cast<std::uint32_t>(path.size());
-        }
-        std::copy_n(path.begin(), size - 1, buffer);
-        buffer[size - 1] = u'\0';
-        return size;
+        return Corvane2_Platform::WriteModulePath(path, buffer, size);
     }
 
     bool FreeLibrary(void* module) override
@@ -159,17 +154,43 @@ void CheckDecision(FuzzedDataProvider& input)
     ScriptedModules modules;
     modules.lookupSucceeds = input.ConsumeIntegralInRange<int>(0, 15) != 0;
     modules.queryFails = input.ConsumeIntegralInRange<int>(0, 15) == 0;
-    // The path: a prefix, a stretch of one repeated unit (so that paths beyond the largest buffer
-    // come from short inputs), a tail, and usually "/" + the own file name.
-    std::u16string path = Units(input, 64);
-    const std::size_t repeat = input.ConsumeIntegralInRange<std::size_t>(0, 40000);
-    path.append(repeat, static_cast<char16_t>(input.ConsumeIntegral<std::uint16_t>()));
-    path += Units(input, 64);
-    if (input.ConsumeBool()) {
-        path += u'/';
-        path += kOwnName;
+    // The path's bytes: a prefix, a stretch of one repeated character of one to four bytes (so
+    // that paths beyond the largest buffer come from short inputs, and cuts fall inside
+    // surrogate pairs), a tail, and usually "/" + the own file name.
+    std::string bytes = input.ConsumeRandomLengthString(128);
+    // Mostly near the first buffer's size, sometimes a few thousand units, and now and then
+    // around the largest buffer's (long paths are slow to convert under the sanitizers).
+    const unsigned reach = input.ConsumeIntegral<std::uint8_t>();
+    const std::size_t repeat = reach < 224   ? input.ConsumeIntegralInRange<std::size_t>(0, 320)
+                               : reach < 252 ? input.ConsumeIntegralInRange<std::size_t>(0, 5000)
+                                             : input.ConsumeIntegralInRange<std::size_t>(16300, 33000);
+    const char32_t repeated = input.ConsumeIntegralInRange<char32_t>(1, 0x10FFFF);
+    std::u16string repeatedUnits;
+    if (repeated >= 0x10000) {
+        repeatedUnits = {static_cast<char16_t>(0xD800 + ((repeated - 0x10000) >> 10)),
+                         static_cast<char16_t>(0xDC00 + ((repeated - 0x10000) & 0x3FF))};
+    } else {
+        repeatedUnits = {static_cast<char16_t>(repeated)}; // a lone surrogate encodes as U+FFFD
     }
-    modules.path = path;
+    const std::string repeatedBytes = Corvane2_Text::Utf16ToUtf8(repeatedUnits);
+    bytes.reserve(bytes.size() + repeat * repeatedBytes.size() + 160);
+    for (std::size_t i = 0; i < repeat; ++i) {
+        bytes += repeatedBytes;
+    }
+    bytes += input.ConsumeRandomLengthString(128);
+    if (input.ConsumeBool()) {
+        bytes += '/';
+        bytes += Corvane2_Text::Utf16ToUtf8(kOwnName);
+    }
+    modules.path = bytes;
+    // The path as the module functions report it in full; bytes that are not well-formed UTF-8
+    // make the query fail.
+    bool wellFormed = true;
+    {
+        const Corvane2_Text::Converted measured = Corvane2_Text::Utf8ToUtf16(bytes, {});
+        wellFormed = measured.wellFormed;
+    }
+    const std::u16string path = Corvane2_Text::Utf8ToUtf16(bytes);
 
     const std::vector<std::u16string_view> views(references.begin(), references.end());
     const std::optional<std::u16string> answer = AssemblyResolver::FindCandidatePath(requested, views, modules);
@@ -189,7 +210,7 @@ void CheckDecision(FuzzedDataProvider& input)
     const bool endsInOwnName = path.size() > kOwnName.size() && std::u16string_view(path).substr(nameAt) == kOwnName &&
                                path[nameAt - 1] == u'/' && path.front() == u'/';
     const bool servable = referenced && plainName && modules.lookupSucceeds && !modules.queryFails &&
-                          path.size() <= kLargestPath && endsInOwnName;
+                          wellFormed && path.size() <= kLargestPath && endsInOwnName;
 
     if (!answer) {
         if (servable) {
