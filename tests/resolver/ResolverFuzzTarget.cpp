@@ -158,12 +158,11 @@ void CheckDecision(FuzzedDataProvider& input)
     // that paths beyond the largest buffer come from short inputs, and cuts fall inside
     // surrogate pairs), a tail, and usually "/" + the own file name.
     std::string bytes = input.ConsumeRandomLengthString(128);
-    // Mostly near the first buffer's size, sometimes a few thousand units, and now and then
-    // around the largest buffer's (long paths are slow to convert under the sanitizers).
-    const unsigned reach = input.ConsumeIntegral<std::uint8_t>();
-    const std::size_t repeat = reach < 224   ? input.ConsumeIntegralInRange<std::size_t>(0, 320)
-                               : reach < 252 ? input.ConsumeIntegralInRange<std::size_t>(0, 5000)
-                                             : input.ConsumeIntegralInRange<std::size_t>(16300, 33000);
+    // Mostly near the first buffer's size, sometimes across the next three doublings. (Paths
+    // near the largest buffer are converted in full for each of eight queries, too slow under the
+    // sanitizers to be fuzzed in bulk; the decision's table test covers that limit.)
+    const bool longer = input.ConsumeIntegralInRange<unsigned>(0, 7) == 0;
+    const std::size_t repeat = input.ConsumeIntegralInRange<std::size_t>(0, longer ? 2100 : 320);
     const char32_t repeated = input.ConsumeIntegralInRange<char32_t>(1, 0x10FFFF);
     std::u16string repeatedUnits;
     if (repeated >= 0x10000) {
@@ -173,10 +172,16 @@ void CheckDecision(FuzzedDataProvider& input)
         repeatedUnits = {static_cast<char16_t>(repeated)}; // a lone surrogate encodes as U+FFFD
     }
     const std::string repeatedBytes = Corvane2_Text::Utf16ToUtf8(repeatedUnits);
-    bytes.reserve(bytes.size() + repeat * repeatedBytes.size() + 160);
-    for (std::size_t i = 0; i < repeat; ++i) {
-        bytes += repeatedBytes;
+    // Built by doubling: a character at a time is slow under the sanitizers.
+    std::string stretch;
+    if (repeat > 0) {
+        stretch = repeatedBytes;
+        while (stretch.size() * 2 <= repeat * repeatedBytes.size()) {
+            stretch += stretch;
+        }
+        stretch.append(stretch.data(), repeat * repeatedBytes.size() - stretch.size());
     }
+    bytes += stretch;
     bytes += input.ConsumeRandomLengthString(128);
     if (input.ConsumeBool()) {
         bytes += '/';
