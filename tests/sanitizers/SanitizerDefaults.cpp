@@ -2,8 +2,10 @@
 // ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still override them.
 //
 // The runtime handles SIGSEGV itself (managed null references arrive that way), so AddressSanitizer
-// lets it install its handler. LeakSanitizer reads lsan.supp beside this file: it suppresses only
-// what the runtime's own library keeps.
+// lets it install its handler, and the runtime is told before it starts to hand faults outside
+// managed code on to the handler it replaced: a fault in native code is then reported by
+// AddressSanitizer, with its stack. LeakSanitizer reads lsan.supp beside this file: it suppresses
+// only what the runtime's own library keeps.
 extern "C" {
 
 const char* __asan_default_options()
@@ -21,4 +23,19 @@ const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
+// Weak: unit test programs do not load the runtime at all.
+void mono_set_signal_chaining(int chain) __attribute__((weak));
+
 } // extern "C"
+
+namespace {
+
+// Runs before main, so before any test can start the runtime.
+[[maybe_unused]] const bool g_chaining = [] {
+    if (mono_set_signal_chaining != nullptr) {
+        mono_set_signal_chaining(1);
+    }
+    return true;
+}();
+
+} // namespace
