@@ -137,10 +137,10 @@ void LoadILHalf()
     if (image == nullptr || status != MONO_IMAGE_OK) {
         throw std::runtime_error("Corvane2GUI: the embedded IL half is not a valid image");
     }
-    // The assembly takes over the image's reference; both live as long as the process. Named ""
-    // on purpose: the runtime takes an assembly's own folder from this name and looks for its
-    // references there; an empty name gives it no folder, so only the resolver answers for them.
-    MonoAssembly* assembly = mono_assembly_load_from_full(image, "", &status, false);
+    // The assembly takes over the image's reference; both live as long as the process.
+    // Absolute, in a folder that can hold no file: the runtime probes this folder for references.
+    MonoAssembly* assembly =
+        mono_assembly_load_from_full(image, "/dev/null/Corvane2GUI_v140.dll", &status, false);
     if (assembly == nullptr || status != MONO_IMAGE_OK) {
         throw std::runtime_error("Corvane2GUI: the embedded IL half could not be loaded");
     }
