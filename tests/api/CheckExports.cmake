@@ -1,10 +1,8 @@
 # cmake -DLIBRARY=<lib.so> -DEXPECTED=<list.txt> -P CheckExports.cmake
+# Fails when the library's exported dynamic symbols, demangled, differ from the list in EXPECTED.
+include(${CMAKE_CURRENT_LIST_DIR}/../RunTool.cmake)
 find_program(NM nm REQUIRED)
-execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
-    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "nm failed on ${LIBRARY}")
-endif()
+corvane2_run_tool(out ${NM} -D --defined-only -C ${LIBRARY})
 string(REPLACE "\n" ";" lines "${out}")
 set(actual)
 foreach(line IN LISTS lines)

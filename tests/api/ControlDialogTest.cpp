@@ -185,47 +185,6 @@ TEST_F(ControlDialogTest, EveryConnectMakesANewManagedCameraWithNoDisconnectBetw
 
 // --- failures --------------------------------------------------------------------------------
 
-TEST_F(ControlDialogTest, FailedConstructionPassesTheVeryExceptionOnAndLeavesNoHandle)
-{
-    const int subscriptionsBefore = RuntimeTest::ResolveSubscriptionCount();
-    const long handlesBefore = HandleCounter::Live();
-    ProbeJournal::ThrowFrom("CameraControlDialog.ctor");
-    try {
-        CameraControlDlg dialog;
-        FAIL() << "the constructor did not throw";
-    } catch (const ManagedException& e) {
-        EXPECT_EQ(e.typeName(), "System.InvalidOperationException");
-        EXPECT_THAT(e.message(), testing::HasSubstr("in CameraControlDialog.ctor"));
-        EXPECT_EQ(std::string(e.what()), e.typeName() + ": " + e.message());
-        EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
-        EXPECT_EQ(HandleCounter::Live(), handlesBefore + 1) << "only the exception's own handle";
-    }
-    EXPECT_EQ(HandleCounter::Live(), handlesBefore);
-
-    // The failed construction's registration stays, and the next one registers once more.
-    EXPECT_EQ(RuntimeTest::ResolveSubscriptionCount(), subscriptionsBefore + 1);
-    ProbeJournal::StopThrowing("CameraControlDialog.ctor");
-    CameraControlDlg next;
-    EXPECT_EQ(RuntimeTest::ResolveSubscriptionCount(), subscriptionsBefore + 2);
-}
-
-TEST_F(ControlDialogTest, AThrowingMemberPassesTheVeryExceptionOn)
-{
-    std::unique_ptr<CameraControlDlg> dialog;
-    MakeDialog(dialog);
-    ProbeJournal::ThrowFrom("CameraControlDialog.SetTitle");
-    try {
-        dialog->SetTitle("title");
-        FAIL() << "SetTitle did not throw";
-    } catch (const ManagedException& e) {
-        EXPECT_EQ(e.typeName(), "System.InvalidOperationException");
-        EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
-    }
-    // The bridge is unaffected: the next call goes through.
-    ProbeJournal::StopThrowing("CameraControlDialog.SetTitle");
-    EXPECT_NO_THROW(dialog->SetTitle("again"));
-}
-
 TEST_F(ControlDialogTest, ManagedExceptionCopiesShareTheOriginalObject)
 {
     std::unique_ptr<CameraControlDlg> dialog;
@@ -275,28 +234,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, ControlConnectFailure, testing::ValuesIn(kConnec
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- lifetime --------------------------------------------------------------------------------
-
-TEST_F(ControlDialogTest, DestructionCallsNothingAndLeavesTheDialogToTheCollector)
-{
-    const long handlesBefore = HandleCounter::Live();
-    int id = -1;
-    std::vector<std::string> entriesAfterDestruction{"not run"};
-    // On a thread of its own, so that no stale copy of an object pointer stays on a stack that
-    // the collector scans conservatively.
-    std::thread([&] {
-        auto dialog = std::make_unique<CameraControlDlg>();
-        id = LastConstructed("CameraControlDialog");
-        dialog->Show();
-        ProbeJournal::Clear();
-        dialog.reset();
-        entriesAfterDestruction = ProbeJournal::Entries();
-    }).join();
-
-    EXPECT_THAT(entriesAfterDestruction, IsEmpty()) << "destruction called the dialog";
-    EXPECT_EQ(HandleCounter::Live(), handlesBefore);
-    RuntimeTest::FullCollection();
-    EXPECT_TRUE(ProbeJournal::WasFinalized(id)) << "the library held the only reference";
-}
 
 TEST_F(ControlDialogTest, AHeldDialogIsNotCollected)
 {

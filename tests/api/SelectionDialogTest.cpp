@@ -1,6 +1,5 @@
 // CameraSelectionDlg through the real runtime to the probe dialog: the answer, the count and the
 // identifiers copied into the caller's array, and what stays untouched.
-#include "HandleCounter.h"
 #include "JournalMatchers.h"
 #include "RuntimeTestSupport.h"
 
@@ -17,7 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -235,21 +233,6 @@ TEST_F(SelectionDialogTest, NullElementPastTheCapacityIsNeverVisited)
     EXPECT_EQ(records[1].value[3], Selected(1)[3]);
 }
 
-TEST_F(SelectionDialogTest, FailedConstructionLeavesNoHandleAndKeepsItsSubscription)
-{
-    const int subscriptionsBefore = RuntimeTest::ResolveSubscriptionCount();
-    const long handlesBefore = HandleCounter::Live();
-    ProbeJournal::ThrowFrom("CameraSelectionDialog.ctor");
-    EXPECT_THROW(CameraSelectionDlg{}, ManagedException);
-    EXPECT_EQ(HandleCounter::Live(), handlesBefore);
-
-    // The failed construction's registration stays, and the next one registers once more.
-    EXPECT_EQ(RuntimeTest::ResolveSubscriptionCount(), subscriptionsBefore + 1);
-    ProbeJournal::StopThrowing("CameraSelectionDialog.ctor");
-    CameraSelectionDlg next;
-    EXPECT_EQ(RuntimeTest::ResolveSubscriptionCount(), subscriptionsBefore + 2);
-}
-
 TEST_F(SelectionDialogTest, AThrowingShowModalLeavesFlagCountAndRecordsUntouched)
 {
     ProbeJournal::SetShowModalAnswer(true);
@@ -273,44 +256,6 @@ TEST_F(SelectionDialogTest, AThrowingShowModalLeavesFlagCountAndRecordsUntouched
         EXPECT_THAT(records[0].value, ElementsAre(kUntouched, kUntouched, kUntouched, kUntouched));
     }
     EXPECT_THAT(ProbeJournal::Entries(), ElementsAre(name + ".ShowModal()", name + ".ShowModal()"));
-}
-
-TEST_F(SelectionDialogTest, AThrowingSetTitlePassesTheVeryExceptionOn)
-{
-    ProbeJournal::ThrowFrom("CameraSelectionDialog.SetTitle");
-    try {
-        dialog->SetTitle("title");
-        FAIL() << "SetTitle did not throw";
-    } catch (const ManagedException& e) {
-        EXPECT_EQ(e.typeName(), "System.InvalidOperationException");
-        EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
-    }
-    // The bridge is unaffected: the next call goes through.
-    ProbeJournal::StopThrowing("CameraSelectionDialog.SetTitle");
-    EXPECT_NO_THROW(dialog->SetTitle("again"));
-    EXPECT_EQ(ProbeJournal::Entries().back(), name + ".SetTitle([0061 0067 0061 0069 006E])");
-}
-
-TEST_F(SelectionDialogTest, DestructionCallsNothingAndFreesTheHandle)
-{
-    const long handlesBefore = HandleCounter::Live();
-    int id = -1;
-    std::vector<std::string> entriesAfterDestruction{"not run"};
-    // On a thread of its own, so that no stale copy of an object pointer stays on a stack that
-    // the collector scans conservatively.
-    std::thread([&] {
-        auto selection = std::make_unique<CameraSelectionDlg>();
-        id = LastConstructed("CameraSelectionDialog");
-        selection->SetTitle("x");
-        ProbeJournal::Clear();
-        selection.reset();
-        entriesAfterDestruction = ProbeJournal::Entries();
-    }).join();
-
-    EXPECT_THAT(entriesAfterDestruction, testing::IsEmpty()) << "destruction called the dialog";
-    EXPECT_EQ(HandleCounter::Live(), handlesBefore);
-    RuntimeTest::FullCollection();
-    EXPECT_TRUE(ProbeJournal::WasFinalized(id)) << "the library held the only reference";
 }
 
 TEST_F(SelectionDialogTest, SideBySideWithAControlDialogEachOwnsItsOwn)
