@@ -20,36 +20,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using LayoutTest::CopyFiles;
 using LayoutTest::HostRun;
 using LayoutTest::RunHost;
+using LayoutTest::Scratch;
 
 constexpr char kUsedMarker[] = "AOT: FOUND method Corvane2Managed.Gui.CameraControlDialog:.ctor";
 const std::vector<std::string> kAotLog = {"MONO_LOG_LEVEL=debug", "MONO_LOG_MASK=aot"};
-
-fs::path Scratch()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    const fs::path folder = fs::path(CORVANE2_LAYOUTS_SCRATCH) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-void CopyFiles(const fs::path& from, const fs::path& to)
-{
-    fs::create_directories(to);
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        if (entry.is_regular_file()) {
-            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
-        }
-    }
-}
 
 std::string ReadFile(const fs::path& path)
 {

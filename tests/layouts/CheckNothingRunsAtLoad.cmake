@@ -2,14 +2,9 @@
 # no static initialiser (_GLOBAL__sub_I_*) and no exit-time or thread-exit destructor registered
 # (__cxa_atexit, __cxa_thread_atexit, atexit imported).
 #   cmake -DNM=<nm> -DLIBRARY=<file> -P CheckNothingRunsAtLoad.cmake
-execute_process(COMMAND ${NM} ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
-endif()
-execute_process(COMMAND ${NM} -D --undefined-only ${LIBRARY} OUTPUT_VARIABLE imports RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${NM} -D failed on ${LIBRARY}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../RunTool.cmake)
+corvane2_run_tool(symbols ${NM} ${LIBRARY})
+corvane2_run_tool(imports ${NM} -D --undefined-only ${LIBRARY})
 set(found)
 string(REGEX MATCHALL "_GLOBAL__sub_I_[A-Za-z0-9_.]*" initialisers "${symbols}")
 list(APPEND found ${initialisers})

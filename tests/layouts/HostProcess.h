@@ -1,6 +1,8 @@
-// Runs a host program in a process of its own and collects what it printed.
+// What the layout tests share: running a host program in a process of its own and collecting what
+// it printed, and the scratch folders the cases build their installs in.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,13 @@ struct HostRun {
 HostRun RunHost(const std::string& program, const std::vector<std::string>& args,
                 const std::string& workDir, const std::string& ldLibraryPath = {},
                 const std::vector<std::string>& extraEnvironment = {});
+
+/// A fresh, empty folder for the running test case, named after it, in the layouts' scratch
+/// folder (each case runs in a process of its own, side by side with the others).
+std::filesystem::path Scratch();
+
+/// Copies the regular files directly in `from` into `to` (made when missing), replacing files of
+/// the same names.
+void CopyFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace LayoutTest

@@ -15,35 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 using LayoutTest::HostRun;
 using LayoutTest::RunHost;
+using LayoutTest::Scratch;
 
 constexpr char kLibrary[] = "libCorvane2GUI_v140.so";
 constexpr char kGuiCompanion[] = "Corv2CameraControl_v140.dll";
 
-/// A fresh scratch folder for the running test.
-fs::path Scratch()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    const fs::path folder = fs::path(CORVANE2_LAYOUTS_SCRATCH) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 /// Copies the staged probe layout (library, companions, native helpers) into folder.
 void CopyLayout(const fs::path& folder)
 {
-    fs::create_directories(folder);
-    for (const fs::directory_entry& entry : fs::directory_iterator(CORVANE2_PROBE_LAYOUT)) {
-        if (entry.is_regular_file()) {
-            fs::copy_file(entry.path(), folder / entry.path().filename());
-        }
-    }
+    LayoutTest::CopyFiles(CORVANE2_PROBE_LAYOUT, folder);
 }
 
 /// The file the host reported for the GUI companion ("" when it printed none).
