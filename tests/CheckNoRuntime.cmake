@@ -2,11 +2,9 @@
 # Fails when the program needs the managed runtime or the library (directly or through another
 # library), as ldd lists what the loader would load for it.
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/RunTool.cmake)
 find_program(LDD ldd REQUIRED)
-execute_process(COMMAND ${LDD} ${PROGRAM} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "ldd failed on ${PROGRAM}: ${err}")
-endif()
+corvane2_run_tool(out ${LDD} ${PROGRAM})
 string(REPLACE "\n" ";" lines "${out}")
 set(found)
 foreach(line IN LISTS lines)

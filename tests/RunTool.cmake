@@ -1,0 +1,10 @@
+# For the check scripts (cmake -P): runs a tool and fails the check when the tool itself fails.
+#   corvane2_run_tool(<output variable> <program> [arguments...])
+function(corvane2_run_tool out)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "${command} failed (${rc}): ${error}")
+    endif()
+    set(${out} "${output}" PARENT_SCOPE)
+endfunction()
