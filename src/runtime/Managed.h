@@ -14,8 +14,9 @@
 // collect aborts the process. Objects are made in managed code, through thunks.
 //
 // Files of the layer: Managed.h (this interface), Managed.cpp (its calls), ManagedStartup.cpp
-// (joining or starting the runtime, attaching threads, loading the IL half), ManagedPrivate.h (the
-// runtime's headers, for those two only), ManagedException.cpp (the public exception type).
+// (joining or starting the runtime, attaching threads, loading the IL half), AheadOfTimeImages.cpp
+// (precompiled code offered to a runtime the library starts), ManagedPrivate.h (the runtime's
+// headers, for those three only), ManagedException.cpp (the public exception type).
 #pragma once
 
 #include <cstdint>
@@ -149,8 +150,7 @@ void LeaveRootDomain(::_MonoDomain* caller) noexcept;
 /// half is loaded there, its thunks are compiled and run there and the companions and dialogs
 /// live there, so nothing of it goes away when a child domain is unloaded. (A thunk runs in the
 /// domain current on the thread, not in the one it was compiled in.) Only a managed host's child
-/// domain ever makes a switch: otherwise this costs one
-/// call into the runtime.
+/// domain ever makes a switch: otherwise this costs one call into the runtime.
 class RootDomainScope {
 public:
     RootDomainScope() noexcept : m_caller(::mono_domain_get())

@@ -106,7 +106,7 @@ void StartOrJoinRuntime()
 // Keeps this library mapped for the rest of the process: from here on the runtime holds its
 // internal call and the IL half's handlers, so a host's dlclose must not unmap it. Done at first
 // use rather than by linking with -z nodelete, so that a host that loads and closes the library
-// without using it gets it unloaded as before.
+// without building a dialog gets it unloaded as usual.
 void StayLoaded()
 {
     Dl_info self{};

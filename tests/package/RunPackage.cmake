@@ -1,4 +1,7 @@
-# Driven by the package_deb test (see CMakeLists.txt beside this file).
+# The package test (package_deb in CMakeLists.txt beside this file): makes the .deb from this
+# build, checks its dependencies and lintian's verdict, unpacks it into a scratch root, builds
+# examples/standalone against that root with CMake and with pkg-config, and runs both programs
+# through a selection round trip with the probe companions.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/run)
 set(root ${WORK_DIR}/root)
