@@ -80,8 +80,10 @@ namespace Corvane2Managed.Gui
             if (status != CameraStatus.Ok)
                 return;
 
-            // Sample the Mono8 frame down to at most the preview's size, as 32-bit grey pixels,
-            // built in one array and copied into the bitmap at once (its rows are w * 4 bytes).
+            // Sample the Mono8 frame down to at most the preview's size, as opaque 32-bit grey
+            // pixels, built in one array and copied into the bitmap at once (its rows are w * 4
+            // bytes). ARGB, the format GDI+ keeps bitmaps in: unlocking bits of another format
+            // converts them pixel by pixel, which took a third of the preview's CPU time.
             int step = Math.Max(1, Math.Max((width + PreviewWidth - 1) / PreviewWidth,
                                             (height + PreviewHeight - 1) / PreviewHeight));
             int w = width / step;
@@ -90,7 +92,7 @@ namespace Corvane2Managed.Gui
                 Image = null;
                 if (m_bitmap != null)
                     m_bitmap.Dispose();
-                m_bitmap = new Bitmap(w, h, PixelFormat.Format32bppRgb);
+                m_bitmap = new Bitmap(w, h, PixelFormat.Format32bppArgb);
                 m_pixels = new int[w * h];
             }
             byte[] frame = m_frame;
@@ -104,7 +106,7 @@ namespace Corvane2Managed.Gui
                     pixels[i++] = grey[frame[x]];
             }
             BitmapData data = m_bitmap.LockBits(new Rectangle(0, 0, w, h), ImageLockMode.WriteOnly,
-                                                PixelFormat.Format32bppRgb);
+                                                PixelFormat.Format32bppArgb);
             try {
                 if (data.Stride == w * 4) {
                     Marshal.Copy(pixels, 0, data.Scan0, w * h);
