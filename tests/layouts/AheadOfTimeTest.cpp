@@ -132,6 +132,69 @@ TEST_P(AheadOfTimeImagesTest, AreUsedOnlyWhenTheyMatchAndNeverChangeWhatIsLoaded
 INSTANTIATE_TEST_SUITE_P(Images, AheadOfTimeImagesTest, ::testing::ValuesIn(kAotCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The images are looked for beside the library file that is mapped, however the loader reached
+// it and whatever changed since: the same rule as the companions' folder.
+struct AotInstall {
+    fs::path workDir;
+    std::string libraryPath;        // LD_LIBRARY_PATH of the host
+    std::vector<std::string> steps; // the host's steps before "dialog"
+};
+
+struct AotFolderCase {
+    const char* name;
+    // Installs copies of `probe` (a probe layout with aot/) under scratch.
+    std::function<AotInstall(const fs::path& probe, const fs::path& scratch)> install;
+};
+
+std::ostream& operator<<(std::ostream& os, const AotFolderCase& c) { return os << c.name; }
+
+void CopyLayoutWithImages(const fs::path& probe, const fs::path& folder)
+{
+    CopyFiles(probe, folder);
+    CopyFiles(probe / "aot", folder / "aot");
+}
+
+const AotFolderCase kAotFolderCases[] = {
+    {"RelativeSearchPathThenChdir",
+     // Loaded through a relative LD_LIBRARY_PATH entry; the host changes its working directory
+     // to an empty folder before the first dialog.
+     [](const fs::path& probe, const fs::path& scratch) {
+         CopyLayoutWithImages(probe, scratch / "start/lib");
+         fs::create_directories(scratch / "elsewhere");
+         return AotInstall{scratch / "start", "lib", {"chdir", (scratch / "elsewhere").string()}};
+     }},
+    {"CurrentReleaseLinkRepointedAfterLoad",
+     // Loaded through current -> releases/v1 (images made); current is re-pointed to v2 (the
+     // same companions, no images) before the first dialog.
+     [](const fs::path& probe, const fs::path& scratch) {
+         CopyLayoutWithImages(probe, scratch / "app/releases/v1");
+         CopyFiles(probe, scratch / "app/releases/v2");
+         fs::create_directory_symlink("releases/v1", scratch / "app/current");
+         return AotInstall{scratch, (scratch / "app/current").string(),
+                           {"repoint", (scratch / "app/current").string(), "releases/v2"}};
+     }},
+};
+
+class AheadOfTimeFolderTest : public ::testing::TestWithParam<AotFolderCase> {};
+
+TEST_P(AheadOfTimeFolderTest, AreTakenFromTheMappedLibrarysFolder)
+{
+    const fs::path scratch = Scratch();
+    const fs::path probe = scratch / "images/probe";
+    CopyFiles(CORVANE2_PROBE_LAYOUT, probe);
+    ASSERT_TRUE(RunTool(probe)) << ReadFile(probe / "aot-tool.log");
+    AotInstall install = GetParam().install(probe, scratch / "installed");
+    install.steps.push_back("dialog");
+    const HostRun run = RunHost(CORVANE2_LAYOUT_HOST, install.steps, install.workDir.string(),
+                                install.libraryPath, kAotLog);
+    ASSERT_TRUE(run.Clean()) << run.output;
+    EXPECT_NE(run.output.find("dialog: ok"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(kUsedMarker), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Installs, AheadOfTimeFolderTest, ::testing::ValuesIn(kAotFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AheadOfTimeToolTest, RemoveLeavesTheLayoutAsItWas)
 {
     const fs::path scratch = Scratch();
