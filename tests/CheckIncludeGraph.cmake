@@ -4,8 +4,8 @@
 #
 # A leaf is a header that includes nothing under src/ but leaves, whose source file (same name,
 # .cpp or _unix.cpp) includes nothing under src/ but that header and leaves. A leaf cannot lie on a cycle, so an
-# include of one adds no edge between folders: the library's text helpers and the resolver's
-# platform piece are used from where they are needed.
+# include of one adds no edge between folders: the library's text helpers, its own mapped path
+# and the resolver's platform piece are used from where they are needed.
 cmake_policy(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT files)

@@ -1,7 +1,7 @@
 // The three Windows module functions the resolver uses: the interface its decision calls
 // (ModuleFunctions, so that tests can stand in for the system), and the system's own, a thin
 // stand-in over dlopen, dlinfo and dlclose taking and writing 16-bit text (char16_t), defined in
-// ModuleFunctions_unix.cpp. A leaf: it uses nothing else of the library.
+// ModuleFunctions_unix.cpp. A leaf: it uses nothing else of the library but other leaves.
 //
 // They keep their Windows names and the behaviour the resolver relies on:
 //   LoadLibraryExW(name, nullptr, 0)  ~ dlopen(name, RTLD_LAZY | RTLD_NOLOAD): the handle of a
@@ -50,15 +50,8 @@ HMODULE LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flag
 /// first size-1 units and a zero and returns size (so a result equal to size means "cut short",
 /// and the cut may split a surrogate pair). Returns 0 and writes nothing on failure: null module,
 /// null buffer, size 0, a path that is not well-formed UTF-8 or cannot be made absolute.
-/// The path is that of the file really mapped for the module, as the kernel reports it: found
-/// from an address inside the module (dladdr), then its line in /proc/self/maps, or its link in
-/// /proc/self/map_files when the maps text is ambiguous (a backslash in it). So links are
-/// resolved and the working directory plays no part; the main program's comes from
-/// /proc/self/exe. Where the kernel's path cannot be read (no /proc, a file deleted or replaced
-/// since it was mapped, map_files refused), the name the loader kept is used: an absolute one as
-/// it is; a relative one with its folder resolved against the current working directory (links
-/// in the folder resolved, the file name kept), and only when that path still names the same
-/// loaded file; otherwise the query fails rather than name another file.
+/// The path is that of the file really mapped for the module, as the kernel reports it, with the
+/// loader's name as the fallback: MappedModulePath (platform/MappedPath.h).
 std::uint32_t GetModuleFileNameW(HMODULE module, char16_t* buffer, std::uint32_t size) noexcept;
 
 /// The text GetModuleFileNameW writes for a module whose path is the UTF-8 text `path`, by the
