@@ -5,9 +5,11 @@
 // else) already started is joined instead.
 #include "runtime/ManagedPrivate.h"
 
+#include "platform/MappedPath.h"
 #include "text/Utf16.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -109,13 +111,13 @@ void StartOrJoinRuntime()
 // without building a dialog gets it unloaded as usual.
 void StayLoaded()
 {
-    Dl_info self{};
-    if (dladdr(reinterpret_cast<const void*>(&StayLoaded), &self) == 0 || self.dli_fname == nullptr) {
+    char path[PATH_MAX];
+    if (!Corvane2_Platform::OwnMappedPath(path)) {
         throw std::runtime_error("Corvane2GUI: the library cannot find its own mapping");
     }
-    // The name the loader keeps for this library finds this very object (RTLD_NOLOAD never loads
-    // another); RTLD_NODELETE then holds it.
-    void* handle = dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    // The path of this library's own file finds this very object (the loader compares the file's
+    // identity, and RTLD_NOLOAD never loads another); RTLD_NODELETE then holds it.
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     if (handle == nullptr) {
         throw std::runtime_error("Corvane2GUI: the library cannot keep itself loaded");
     }
