@@ -19,9 +19,12 @@
 // - Anything missing or unreadable (no folder, no manifest, a file cut short, a file that will not
 //   load, a symbol that is not there) skips that image or all of them, silently: the dialogs
 //   work without.
-// - Only absolute paths from the library's own file: nothing is looked for relative to the
-//   current directory.
+// - Only absolute paths from the file the library is mapped from (the same folder the companions
+//   come from): nothing is looked for relative to the current directory, and links re-pointed
+//   since the library was loaded change nothing.
 #include "runtime/ManagedPrivate.h"
+
+#include "platform/MappedPath.h"
 
 #include <mono/jit/jit.h>
 
@@ -43,21 +46,15 @@ namespace {
 
 constexpr std::size_t kManifestLimit = 64 * 1024;
 
-// The folder of the file this library was loaded from, resolved; empty when unknown.
+// The folder of the file this library is mapped from; empty when unknown.
 std::string LibraryFolder()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&RegisterAheadOfTimeImages), &info) == 0 ||
-        info.dli_fname == nullptr || info.dli_fname[0] != '/') {
+    char path[PATH_MAX];
+    if (!Corvane2_Platform::OwnMappedPath(path) || path[0] != '/') {
         return {};
     }
-    char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved) == nullptr) {
-        return {};
-    }
-    std::string path(resolved);
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string file(path);
+    return file.substr(0, file.rfind('/'));
 }
 
 bool ReadSmallFile(const std::string& path, std::string* text)
