@@ -60,6 +60,8 @@ namespace Corvane2Managed.Gui
                 } finally {
                     m_updating = false;
                 }
+            } else {
+                ShowFrames();
             }
             m_preview.Connected = connected;
             ShowValues();
@@ -82,6 +84,15 @@ namespace Corvane2Managed.Gui
             } finally {
                 m_updating = false;
             }
+        }
+
+        // Shown from the connection on, so that the first tick finds the count already there and
+        // the dialog's first picture is whole.
+        void ShowFrames()
+        {
+            string frames = string.Format(CultureInfo.InvariantCulture, "Frames: {0}", m_camera.FrameCount);
+            if (m_frames.Text != frames)
+                m_frames.Text = frames;
         }
 
         void ShowAcquisition()
@@ -179,7 +190,7 @@ namespace Corvane2Managed.Gui
             try {
                 if (m_camera.IsAcquiring)
                     m_preview.Render(m_camera);
-                m_frames.Text = string.Format(CultureInfo.InvariantCulture, "Frames: {0}", m_camera.FrameCount);
+                ShowFrames();
                 if (++m_ticks % RefreshEveryTicks == 0)
                     ShowValues();
                 ShowAcquisition();
