@@ -1,5 +1,6 @@
-// The resolver's decision against scripted module functions: which requests are answered with
-// which file, and that the module reference is taken and given back as it must be.
+// The resolver's decision: which requests are answered with which file of the library's folder,
+// and how that folder is read through scripted module functions (the module reference taken and
+// given back as it must be).
 #include "resolver/ResolveDecision.h"
 
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 namespace {
 
 using AssemblyResolver::FindCandidatePath;
+using AssemblyResolver::FindLibraryFolder;
 using AssemblyResolver::kModulePathCapacity;
 using AssemblyResolver::ModuleFunctions;
 using ::testing::ElementsAreArray;
@@ -143,21 +145,7 @@ private:
     char m_handles[8] = {};
 };
 
-struct DecisionCase {
-    const char* name;
-    std::u16string requested;
-    std::optional<std::u16string> expected = std::nullopt;  // the candidate path, or none
-    std::vector<std::string> expectedCalls = {};            // module functions called, in order
-    std::vector<bool> lookups = {true};                     // outcome of each lookup in turn
-    std::u16string path = kLibraryPath;                     // the path the query reports
-    bool queryFails = false;                                // the query returns 0
-    std::vector<std::u16string> references = kReferences;
-};
-
-void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
-
 const std::vector<std::string> kResolvedCalls = {"load", "path", "free"};
-const std::vector<std::string> kNoCalls = {};
 
 std::u16string LongFolder(std::size_t units)
 {
@@ -165,172 +153,99 @@ std::u16string LongFolder(std::size_t units)
     return u"/" + std::u16string(units - 2, u'd') + u"/";
 }
 
+// --- The decision for one failed load, given the library's folder as the library takes it once.
+
+struct DecisionCase {
+    const char* name;
+    std::u16string requested;
+    std::optional<std::u16string> expected = std::nullopt;  // the candidate path, or none
+    std::optional<std::u16string> folder = kFolder;         // the library's folder, or none
+    std::vector<std::u16string> references = kReferences;
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
+
 const DecisionCase kCases[] = {
     // Requests for a reference: the file of that simple name in the library's folder.
     {.name = "GuiCompanionFullName",
      .requested = u"Corv2CameraControl_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
-     .expected = kFolder + u"Corv2CameraControl_v140.dll",
-     .expectedCalls = kResolvedCalls},
+     .expected = kFolder + u"Corv2CameraControl_v140.dll"},
     {.name = "GuiCompanionBareName",
      .requested = u"Corv2CameraControl_v140",
-     .expected = kFolder + u"Corv2CameraControl_v140.dll",
-     .expectedCalls = kResolvedCalls},
+     .expected = kFolder + u"Corv2CameraControl_v140.dll"},
     {.name = "CameraCompanionFullName",
      .requested = u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
-     .expected = kFolder + u"Corvane2Managed_v140.dll",
-     .expectedCalls = kResolvedCalls},
+     .expected = kFolder + u"Corvane2Managed_v140.dll"},
     {.name = "CameraCompanionBareName",
      .requested = u"Corvane2Managed_v140",
-     .expected = kFolder + u"Corvane2Managed_v140.dll",
-     .expectedCalls = kResolvedCalls},
+     .expected = kFolder + u"Corvane2Managed_v140.dll"},
     {.name = "OtherVersionCultureAndToken",
      .requested = u"Corvane2Managed_v140, Version=9.8.7.6, Culture=de-DE, PublicKeyToken=0123456789abcdef",
-     .expected = kFolder + u"Corvane2Managed_v140.dll",
-     .expectedCalls = kResolvedCalls},
+     .expected = kFolder + u"Corvane2Managed_v140.dll"},
     {.name = "Mscorlib",
      .requested = u"mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
-     .expected = kFolder + u"mscorlib.dll",
-     .expectedCalls = kResolvedCalls},
+     .expected = kFolder + u"mscorlib.dll"},
     {.name = "System",
      .requested = u"System",
-     .expected = kFolder + u"System.dll",
-     .expectedCalls = kResolvedCalls},
-
-    // Requests that match no reference exactly: none, and no module function is called.
-    {.name = "LetterCaseDiffers",
-     .requested = u"corvane2managed_v140, Version=2.13.3.61",
-     .expectedCalls = kNoCalls},
-    {.name = "LetterCaseDiffersUpper",
-     .requested = u"CORV2CAMERACONTROL_V140",
-     .expectedCalls = kNoCalls},
-    {.name = "SatelliteResources",
-     .requested = u"Corv2CameraControl_v140.resources, Version=2.13.3.61, Culture=de, PublicKeyToken=null",
-     .expectedCalls = kNoCalls},
-    {.name = "CompanionOwnDependency",
-     .requested = u"System.Windows.Forms, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
-     .expectedCalls = kNoCalls},
-    {.name = "PrefixOfReference",
-     .requested = u"Corvane2Managed",
-     .expectedCalls = kNoCalls},
-    {.name = "ReferenceIsPrefix",
-     .requested = u"Corvane2Managed_v140x, Version=2.13.3.61",
-     .expectedCalls = kNoCalls},
-    {.name = "LeadingSpace",
-     .requested = u" Corvane2Managed_v140",
-     .expectedCalls = kNoCalls},
-    {.name = "EmptySimpleName",
-     .requested = u", Version=2.13.3.61",
-     .expectedCalls = kNoCalls},
-    // A simple name that is not one file name would make a path outside the library's folder.
-    {.name = "ReferenceNameWithSeparator",
-     .requested = u"../Corvane2Managed_v140",
-     .expectedCalls = kNoCalls,
-     .references = {u"../Corvane2Managed_v140, Version=2.13.3.61"}},
-    {.name = "ReferenceNameWithZero",
-     .requested = std::u16string(u"Corvane2Managed_v140\0x", 22),
-     .expectedCalls = kNoCalls,
-     .references = {std::u16string(u"Corvane2Managed_v140\0x, Version=2.13.3.61", 42)}},
-    {.name = "NoReferences",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kNoCalls,
-     .references = {}},
-
-    // The library's own module and its path.
-    {.name = "LookupGivesNull",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = {"load"},
-     .lookups = {false}},
-    // No folder known: a bare file name would be looked for in the current directory.
-    {.name = "PathQueryFails",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
-     .queryFails = true},
-    {.name = "PathWithoutOwnName",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
-     .path = u"/opt/corvane2/lib/libCorvane2GUI_v140.s"},
-    {.name = "PathWithOwnNameInOtherCase",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
-     .path = u"/opt/corvane2/lib/libcorvane2gui_v140.so"},
-    // A relative path would name a folder of the current directory.
-    {.name = "RelativeModulePath",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
-     .path = u"lib/libCorvane2GUI_v140.so"},
-    {.name = "OwnNameWithoutFolder",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
-     .path = kOwnName},
-    // The longest path that fits: 255 units and the zero.
-    {.name = "PathOf255Units",
-     .requested = u"Corvane2Managed_v140",
-     .expected = LongFolder(255 - kOwnName.size()) + u"Corvane2Managed_v140.dll",
-     .expectedCalls = kResolvedCalls,
-     .path = LongFolder(255 - kOwnName.size()) + kOwnName},
-    // Cut short by the 256-unit buffer: asked again with a buffer twice as large.
-    {.name = "PathOf256UnitsAskedAgain",
-     .requested = u"Corvane2Managed_v140",
-     .expected = LongFolder(256 - kOwnName.size()) + u"Corvane2Managed_v140.dll",
-     .expectedCalls = {"load", "path", "path", "free"},
-     .path = LongFolder(256 - kOwnName.size()) + kOwnName},
-    {.name = "PathOf300UnitsAskedAgain",
-     .requested = u"Corvane2Managed_v140",
-     .expected = LongFolder(300 - kOwnName.size()) + u"Corvane2Managed_v140.dll",
-     .expectedCalls = {"load", "path", "path", "free"},
-     .path = LongFolder(300 - kOwnName.size()) + kOwnName},
-    // The whole path arrives, so the own name in a folder's name plays no part.
-    {.name = "LongPathWithOwnNameInFolder",
-     .requested = u"Corvane2Managed_v140",
-     .expected = u"/srv/libCorvane2GUI_v140.so" + LongFolder(300) + u"Corvane2Managed_v140.dll",
-     .expectedCalls = {"load", "path", "path", "free"},
-     .path = u"/srv/libCorvane2GUI_v140.so" + LongFolder(300) + kOwnName},
-    // The own name as a folder's name earlier in the path: the folder is the one that holds the
-    // library, not the text before the first occurrence.
-    {.name = "FolderNamedLikeFile",
-     .requested = u"Corvane2Managed_v140",
-     .expected = u"/srv/libCorvane2GUI_v140.so/lib/Corvane2Managed_v140.dll",
-     .expectedCalls = kResolvedCalls,
-     .path = u"/srv/libCorvane2GUI_v140.so/lib/libCorvane2GUI_v140.so"},
+     .expected = kFolder + u"System.dll"},
+    // The folder's text is used as it is.
     {.name = "NonAsciiFolderKept",
      .requested = u"Corvane2Managed_v140",
      .expected = u"/home/J\u00FCrgen/\U0001F4F7/Corvane2Managed_v140.dll",
-     .expectedCalls = kResolvedCalls,
-     .path = u"/home/J\u00FCrgen/\U0001F4F7/libCorvane2GUI_v140.so"},
+     .folder = u"/home/J\u00FCrgen/\U0001F4F7/"},
 
-    // Two references of one simple name: the first match decides, and a failed lookup moves on.
+    // Requests that match no reference exactly: none.
+    {.name = "LetterCaseDiffers",
+     .requested = u"corvane2managed_v140, Version=2.13.3.61"},
+    {.name = "LetterCaseDiffersUpper",
+     .requested = u"CORV2CAMERACONTROL_V140"},
+    {.name = "SatelliteResources",
+     .requested = u"Corv2CameraControl_v140.resources, Version=2.13.3.61, Culture=de, PublicKeyToken=null"},
+    {.name = "CompanionOwnDependency",
+     .requested = u"System.Windows.Forms, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089"},
+    {.name = "PrefixOfReference",
+     .requested = u"Corvane2Managed"},
+    {.name = "ReferenceIsPrefix",
+     .requested = u"Corvane2Managed_v140x, Version=2.13.3.61"},
+    {.name = "LeadingSpace",
+     .requested = u" Corvane2Managed_v140"},
+    {.name = "EmptySimpleName",
+     .requested = u", Version=2.13.3.61"},
+    // A simple name that is not one file name would make a path outside the library's folder.
+    {.name = "ReferenceNameWithSeparator",
+     .requested = u"../Corvane2Managed_v140",
+     .references = {u"../Corvane2Managed_v140, Version=2.13.3.61"}},
+    {.name = "ReferenceNameWithZero",
+     .requested = std::u16string(u"Corvane2Managed_v140\0x", 22),
+     .references = {std::u16string(u"Corvane2Managed_v140\0x, Version=2.13.3.61", 42)}},
+    {.name = "NoReferences",
+     .requested = u"Corvane2Managed_v140",
+     .references = {}},
+
+    // No folder known: a bare file name would be looked for in the current directory.
+    {.name = "NoFolderKnown",
+     .requested = u"Corvane2Managed_v140",
+     .folder = std::nullopt},
+    {.name = "NoFolderKnownWithTwoMatches",
+     .requested = u"Corvane2Managed_v140",
+     .folder = std::nullopt,
+     .references = {u"Corvane2Managed_v140, Version=1.0.0.0", u"Corvane2Managed_v140, Version=2.13.3.61"}},
+
+    // Two references of one simple name: one answer.
     {.name = "FirstMatchDecides",
      .requested = u"Corvane2Managed_v140",
      .expected = kFolder + u"Corvane2Managed_v140.dll",
-     .expectedCalls = kResolvedCalls,
-     .references = {u"Corvane2Managed_v140, Version=1.0.0.0", u"Corvane2Managed_v140, Version=2.13.3.61"}},
-    // The library's folder is looked up once, whatever the number of matches.
-    {.name = "FailedLookupEndsWalk",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = {"load"},
-     .lookups = {false, true},
-     .references = {u"Corvane2Managed_v140, Version=1.0.0.0", u"Corvane2Managed_v140, Version=2.13.3.61"}},
-    // A failed path query ends the request; later matches are not tried.
-    {.name = "FailedQueryEndsWalk",
-     .requested = u"Corvane2Managed_v140",
-     .expectedCalls = kResolvedCalls,
-     .lookups = {true, true},
-     .queryFails = true,
      .references = {u"Corvane2Managed_v140, Version=1.0.0.0", u"Corvane2Managed_v140, Version=2.13.3.61"}},
 };
 
 class ResolveDecisionTest : public ::testing::TestWithParam<DecisionCase> {};
 
-TEST_P(ResolveDecisionTest, AnswersAndGivesBackTheModule)
+TEST_P(ResolveDecisionTest, AnswersWithTheReferencedFileInTheLibrarysFolder)
 {
     const DecisionCase& c = GetParam();
-    ScriptedModules modules;
-    modules.lookups = c.lookups;
-    modules.path = c.path;
-    modules.queryFails = c.queryFails;
     const std::vector<std::u16string_view> references(c.references.begin(), c.references.end());
 
-    const std::optional<std::u16string> answer = FindCandidatePath(c.requested, references, modules);
+    const std::optional<std::u16string> answer = FindCandidatePath(c.requested, references, c.folder);
 
     if (c.expected) {
         ASSERT_TRUE(answer.has_value());
@@ -339,12 +254,87 @@ TEST_P(ResolveDecisionTest, AnswersAndGivesBackTheModule)
     } else {
         EXPECT_FALSE(answer.has_value()) << Narrow(answer.value_or(u""));
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ResolveDecisionTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The library's folder, read through the module functions (once, at the first subscription).
+
+struct FolderCase {
+    const char* name;
+    std::optional<std::u16string> expected = std::nullopt;  // the folder, or none
+    std::vector<std::string> expectedCalls = kResolvedCalls; // module functions called, in order
+    std::vector<bool> lookups = {true};                      // outcome of each lookup in turn
+    std::u16string path = kLibraryPath;                      // the path the query reports
+    bool queryFails = false;                                 // the query returns 0
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+const FolderCase kFolderCases[] = {
+    {.name = "LibraryPath", .expected = kFolder},
+    {.name = "LookupGivesNull", .expectedCalls = {"load"}, .lookups = {false}},
+    // No folder known: a bare file name would be looked for in the current directory.
+    {.name = "PathQueryFails", .queryFails = true},
+    {.name = "PathWithoutOwnName", .path = u"/opt/corvane2/lib/libCorvane2GUI_v140.s"},
+    {.name = "PathWithOwnNameInOtherCase", .path = u"/opt/corvane2/lib/libcorvane2gui_v140.so"},
+    // A relative path would name a folder of the current directory.
+    {.name = "RelativeModulePath", .path = u"lib/libCorvane2GUI_v140.so"},
+    {.name = "OwnNameWithoutFolder", .path = kOwnName},
+    // The longest path that fits: 255 units and the zero.
+    {.name = "PathOf255Units",
+     .expected = LongFolder(255 - kOwnName.size()),
+     .path = LongFolder(255 - kOwnName.size()) + kOwnName},
+    // Cut short by the 256-unit buffer: asked again with a buffer twice as large.
+    {.name = "PathOf256UnitsAskedAgain",
+     .expected = LongFolder(256 - kOwnName.size()),
+     .expectedCalls = {"load", "path", "path", "free"},
+     .path = LongFolder(256 - kOwnName.size()) + kOwnName},
+    {.name = "PathOf300UnitsAskedAgain",
+     .expected = LongFolder(300 - kOwnName.size()),
+     .expectedCalls = {"load", "path", "path", "free"},
+     .path = LongFolder(300 - kOwnName.size()) + kOwnName},
+    // The whole path arrives, so the own name in a folder's name plays no part.
+    {.name = "LongPathWithOwnNameInFolder",
+     .expected = u"/srv/libCorvane2GUI_v140.so" + LongFolder(300),
+     .expectedCalls = {"load", "path", "path", "free"},
+     .path = u"/srv/libCorvane2GUI_v140.so" + LongFolder(300) + kOwnName},
+    // The own name as a folder's name earlier in the path: the folder is the one that holds the
+    // library, not the text before the first occurrence.
+    {.name = "FolderNamedLikeFile",
+     .expected = u"/srv/libCorvane2GUI_v140.so/lib/",
+     .path = u"/srv/libCorvane2GUI_v140.so/lib/libCorvane2GUI_v140.so"},
+    {.name = "NonAsciiFolderKept",
+     .expected = u"/home/J\u00FCrgen/\U0001F4F7/",
+     .path = u"/home/J\u00FCrgen/\U0001F4F7/libCorvane2GUI_v140.so"},
+};
+
+class LibraryFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(LibraryFolderTest, IsTheModulePathWithoutTheOwnNameAndGivesBackTheModule)
+{
+    const FolderCase& c = GetParam();
+    ScriptedModules modules;
+    modules.lookups = c.lookups;
+    modules.path = c.path;
+    modules.queryFails = c.queryFails;
+
+    const std::optional<std::u16string> folder = FindLibraryFolder(modules);
+
+    if (c.expected) {
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(Narrow(*folder), Narrow(*c.expected));
+        EXPECT_EQ(*folder, *c.expected);
+    } else {
+        EXPECT_FALSE(folder.has_value()) << Narrow(folder.value_or(u""));
+    }
     EXPECT_THAT(modules.calls, ElementsAreArray(c.expectedCalls));
     EXPECT_THAT(modules.faults, ::testing::IsEmpty());
     EXPECT_TRUE(modules.AllGivenBack());
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, ResolveDecisionTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Modules, LibraryFolderTest, ::testing::ValuesIn(kFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Paths longer than the first buffer: asked again with buffers of 512, 1024, ... units, up to
@@ -388,15 +378,14 @@ TEST_P(LongModulePathTest, AskedAgainWithTwiceTheBufferUpToTheLargest)
     const std::u16string folder = LongFolder(c.pathUnits - kOwnName.size());
     modules.path = folder + kOwnName;
     ASSERT_EQ(modules.path.size(), c.pathUnits);
-    const std::vector<std::u16string_view> references(kReferences.begin(), kReferences.end());
 
-    const std::optional<std::u16string> answer = FindCandidatePath(u"Corvane2Managed_v140", references, modules);
+    const std::optional<std::u16string> found = FindLibraryFolder(modules);
 
     if (c.answered) {
-        ASSERT_TRUE(answer.has_value());
-        EXPECT_EQ(*answer, folder + u"Corvane2Managed_v140.dll");
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, folder);
     } else {
-        EXPECT_FALSE(answer.has_value());
+        EXPECT_FALSE(found.has_value());
     }
     EXPECT_THAT(modules.sizes, ElementsAreArray(c.expectedSizes));
     EXPECT_THAT(modules.faults, ::testing::IsEmpty());
@@ -407,14 +396,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, LongModulePathTest, ::testing::ValuesIn(kLongPat
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A failure while the reference is held (here: allocation) leaves with the reference given back.
-TEST(ResolveDecisionFailureTest, ReferenceGivenBackWhenQueryThrows)
+TEST(LibraryFolderFailureTest, ReferenceGivenBackWhenQueryThrows)
 {
     ScriptedModules modules;
     modules.lookups = {true};
     modules.queryThrows = true;
-    const std::vector<std::u16string_view> references(kReferences.begin(), kReferences.end());
 
-    EXPECT_THROW(FindCandidatePath(u"Corvane2Managed_v140", references, modules), std::bad_alloc);
+    EXPECT_THROW(FindLibraryFolder(modules), std::bad_alloc);
     EXPECT_THAT(modules.calls, ElementsAreArray(kResolvedCalls));
     EXPECT_THAT(modules.faults, ::testing::IsEmpty());
     EXPECT_TRUE(modules.AllGivenBack());

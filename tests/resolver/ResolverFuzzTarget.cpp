@@ -1,11 +1,13 @@
-// libFuzzer target: the resolver's decision and WidenText over any input.
+// libFuzzer target: the resolver's decision (the library's folder read through the module
+// functions, then the answer to one failed load) and WidenText over any input.
 //
 // The input chooses the reference names, the requested name (often built from a reference, so
 // that matches happen), the module lookup's outcome and the module path's bytes (any bytes, up to
 // beyond the largest buffer), which scripted module functions report through the system stand-in's
-// own conversion and truncation (WriteModulePath). Every answer must be <library folder>/<simple name of a reference>.dll, and
-// every request that can be served must be answered. WidenText must give one sign-extended unit
-// per byte.
+// own conversion and truncation (WriteModulePath). The folder must be found exactly when the whole
+// path can be read and ends in "/" + the own file name; every answer must be
+// <library folder>/<simple name of a reference>.dll, and every request that can be served must be
+// answered. WidenText must give one sign-extended unit per byte.
 #include "api/WidenText.h"
 #include "resolver/ModuleFunctions.h"
 #include "resolver/ResolveDecision.h"
@@ -197,11 +199,13 @@ void CheckDecision(FuzzedDataProvider& input)
     }
     const std::u16string path = Corvane2_Text::Utf8ToUtf16(bytes);
 
-    const std::vector<std::u16string_view> views(references.begin(), references.end());
-    const std::optional<std::u16string> answer = AssemblyResolver::FindCandidatePath(requested, views, modules);
+    // As the library does: the folder taken through the module functions, then the decision.
+    const std::optional<std::u16string> libraryFolder = AssemblyResolver::FindLibraryFolder(modules);
     if (modules.held != 0) {
         Fail("module reference not given back");
     }
+    const std::vector<std::u16string_view> views(references.begin(), references.end());
+    const std::optional<std::u16string> answer = AssemblyResolver::FindCandidatePath(requested, views, libraryFolder);
 
     // What can be served: a reference of the requested simple name, a simple name that is one file
     // name (not empty, no separator, no zero), the module found, its whole path read, absolute and
@@ -214,8 +218,16 @@ void CheckDecision(FuzzedDataProvider& input)
     const std::size_t nameAt = path.size() - std::min(path.size(), kOwnName.size());
     const bool endsInOwnName = path.size() > kOwnName.size() && std::u16string_view(path).substr(nameAt) == kOwnName &&
                                path[nameAt - 1] == u'/' && path.front() == u'/';
-    const bool servable = referenced && plainName && modules.lookupSucceeds && !modules.queryFails &&
-                          wellFormed && path.size() <= kLargestPath && endsInOwnName;
+    const bool folderFound = modules.lookupSucceeds && !modules.queryFails && wellFormed &&
+                             path.size() <= kLargestPath && endsInOwnName;
+    const std::u16string_view folder = std::u16string_view(path).substr(0, nameAt);
+    if (libraryFolder.has_value() != folderFound) {
+        Fail(folderFound ? "a library folder that can be read was not found" : "found a folder that cannot be read");
+    }
+    if (libraryFolder && *libraryFolder != folder) {
+        Fail("the folder is not the module path without its own file name");
+    }
+    const bool servable = referenced && plainName && folderFound;
 
     if (!answer) {
         if (servable) {
@@ -226,7 +238,6 @@ void CheckDecision(FuzzedDataProvider& input)
     if (!servable) {
         Fail("answered a request that cannot be served");
     }
-    const std::u16string_view folder = std::u16string_view(path).substr(0, nameAt);
     if (*answer != std::u16string(folder) + std::u16string(simple) + u".dll") {
         Fail("answer is not <library folder>/<referenced simple name>.dll");
     }

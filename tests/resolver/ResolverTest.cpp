@@ -123,8 +123,9 @@ TEST_F(ResolverTest, DecisionWithTheSystemsModuleFunctionsFindsTheLibrarysFolder
     };
     const std::u16string_view views[] = {references[0], references[1]};
     Corvane2_Platform::SystemModuleFunctions modules;
+    const std::optional<std::u16string> folder = AssemblyResolver::FindLibraryFolder(modules);
     const auto candidate = AssemblyResolver::FindCandidatePath(
-        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null", views, modules);
+        u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null", views, folder);
 
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(std::string(candidate->begin(), candidate->end()), InLayout("Corvane2Managed_v140.dll"));
