@@ -138,14 +138,4 @@ std::optional<std::u16string> FindCandidatePath(std::u16string_view requestedNam
     return candidate;
 }
 
-std::optional<std::u16string> FindCandidatePath(std::u16string_view requestedName,
-                                                std::span<const std::u16string_view> referenceNames,
-                                                ModuleFunctions& modules)
-{
-    if (!ReferencedSimpleName(requestedName, referenceNames)) {
-        return std::nullopt;
-    }
-    return FindCandidatePath(requestedName, referenceNames, FindLibraryFolder(modules));
-}
-
 } // namespace AssemblyResolver

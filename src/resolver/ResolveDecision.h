@@ -41,10 +41,4 @@ std::optional<std::u16string> FindCandidatePath(std::u16string_view requestedNam
                                                 std::span<const std::u16string_view> referenceNames,
                                                 const std::optional<std::u16string>& libraryFolder);
 
-/// Both of the above: the folder is read through modules only for a request that matches a
-/// reference, so a request that matches none calls no module function.
-std::optional<std::u16string> FindCandidatePath(std::u16string_view requestedName,
-                                                std::span<const std::u16string_view> referenceNames,
-                                                ModuleFunctions& modules);
-
 } // namespace AssemblyResolver
