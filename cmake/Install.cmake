@@ -70,14 +70,17 @@ add_custom_target(corvane2gui_debian_changelog ALL DEPENDS ${debian_changelog})
 install(FILES LICENSE CHANGELOG.md cmake/debian/copyright ${debian_changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
-# Test-only: the probe companions and their journal, installed over the WinForms companions.
-install(FILES
-        $<TARGET_PROPERTY:probe_gui,ASSEMBLY_FILE>
-        $<TARGET_PROPERTY:probe_camera,ASSEMBLY_FILE>
-        $<TARGET_FILE:Corvane2ProbeJournal>
-    DESTINATION ${CORVANE2GUI_PKGLIBDIR} COMPONENT probe EXCLUDE_FROM_ALL)
-install(FILES companions/probe/include/ProbeJournal.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT probe EXCLUDE_FROM_ALL)
+# Test-only: the probe companions and their journal, installed over the WinForms companions (in
+# a build that has the journal: one with tests or benchmarks).
+if(TARGET Corvane2ProbeJournal)
+    install(FILES
+            $<TARGET_PROPERTY:probe_gui,ASSEMBLY_FILE>
+            $<TARGET_PROPERTY:probe_camera,ASSEMBLY_FILE>
+            $<TARGET_FILE:Corvane2ProbeJournal>
+        DESTINATION ${CORVANE2GUI_PKGLIBDIR} COMPONENT probe EXCLUDE_FROM_ALL)
+    install(FILES companions/probe/include/ProbeJournal.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT probe EXCLUDE_FROM_ALL)
+endif()
 
 # Uninstall: remove exactly the files the last `cmake --install` of this build listed in its
 # manifest (and the folders of this package that are empty then).
