@@ -17,6 +17,8 @@
 
 #include <poll.h>
 #include <signal.h>
+#include "LaunchCommands.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -31,7 +33,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+using Corvane2Bench::Command;
+using Corvane2Bench::Median;
+using Corvane2Bench::ParseCommands;
 
 namespace {
 
@@ -46,14 +50,6 @@ long long Now()
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
-
-struct Command {
-    std::string name;
-    std::vector<std::string> assignments;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    std::map<std::string, std::vector<long long>> moments;
-};
 
 struct Watch {
     Display* display = nullptr;
@@ -197,13 +193,6 @@ bool RunOnce(Watch& screen, Command& command, int width, int height)
     return true;
 }
 
-long long Median(std::vector<long long> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -214,44 +203,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    std::vector<Command> commands;
-    for (int i = 3; i < argc; ++i) {
-        if (commands.empty() || std::strcmp(argv[i], ":::") == 0) {
-            if (std::strcmp(argv[i], ":::") == 0) {
-                ++i;
-            }
-            if (i >= argc) {
-                break;
-            }
-            commands.push_back(Command{argv[i], {}, {}, {}, {}});
-            continue;
-        }
-        if (commands.back().argv.empty() && std::strchr(argv[i], '=') != nullptr) {
-            commands.back().assignments.push_back(argv[i]);
-            continue;
-        }
-        commands.back().argv.push_back(argv[i]);
-    }
-    for (Command& command : commands) {
-        if (command.argv.empty()) {
-            std::fprintf(stderr, "bench-paint: %s has no command\n", command.name.c_str());
-            return 2;
-        }
-        command.argv.push_back(nullptr);
-        for (std::string& assignment : command.assignments) {
-            command.envp.push_back(assignment.data());
-        }
-        for (char** e = environ; *e != nullptr; ++e) {
-            bool replaced = false;
-            for (const std::string& assignment : command.assignments) {
-                const std::size_t n = assignment.find('=') + 1;
-                replaced = replaced || std::strncmp(*e, assignment.c_str(), n) == 0;
-            }
-            if (!replaced) {
-                command.envp.push_back(*e);
-            }
-        }
-        command.envp.push_back(nullptr);
+    std::vector<Command> commands = ParseCommands(argc, argv, 3, "bench-paint");
+    if (commands.empty()) {
+        return 2;
     }
 
     Watch screen;
