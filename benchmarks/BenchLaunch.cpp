@@ -28,46 +28,27 @@
 
 using Corvane2Bench::Command;
 using Corvane2Bench::Median;
+using Corvane2Bench::Now;
 using Corvane2Bench::ParseCommands;
+using Corvane2Bench::Spawn;
 
 namespace {
 
-long long Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 bool RunOnce(Command& command)
 {
-    int out[2];
-    if (pipe(out) != 0) {
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = 0;
-    const long long start = Now();
-    const int spawned = posix_spawnp(&pid, command.argv[0], &actions, nullptr, command.argv.data(),
-                                     command.envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        std::fprintf(stderr, "bench-launch: cannot start %s\n", command.argv[0]);
+    int output = -1;
+    long long start = 0;
+    if (!Spawn(command, "bench-launch", pid, output, start)) {
         return false;
     }
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+    while ((n = read(output, buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    close(out[0]);
+    close(output);
     int status = 0;
     waitpid(pid, &status, 0);
     const long long end = Now();

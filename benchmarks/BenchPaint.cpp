@@ -35,7 +35,9 @@
 
 using Corvane2Bench::Command;
 using Corvane2Bench::Median;
+using Corvane2Bench::Now;
 using Corvane2Bench::ParseCommands;
+using Corvane2Bench::Spawn;
 
 namespace {
 
@@ -43,13 +45,6 @@ constexpr long long kMs = 1000000;
 constexpr long long kQuietMs = 400;      // no damage for this long: the pixels have settled
 constexpr long long kTimeoutMs = 30000;  // a run that shows nothing within this fails
 constexpr long long kLingerMs = 3000;    // SIGTERM, then SIGKILL after this
-
-long long Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 struct Watch {
     Display* display = nullptr;
@@ -95,24 +90,10 @@ void End(pid_t pid)
 bool RunOnce(Watch& screen, Command& command, int width, int height)
 {
     Drain(screen, 100);
-    int out[2];
-    if (pipe(out) != 0) {
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = 0;
-    const long long start = Now();
-    const int spawned = posix_spawnp(&pid, command.argv[0], &actions, nullptr, command.argv.data(),
-                                     command.envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        std::fprintf(stderr, "bench-paint: cannot start %s\n", command.argv[0]);
+    int output = -1;
+    long long start = 0;
+    if (!Spawn(command, "bench-paint", pid, output, start)) {
         return false;
     }
 
@@ -152,11 +133,11 @@ bool RunOnce(Watch& screen, Command& command, int width, int height)
                 }
             }
         }
-        pollfd fds[2] = {{ConnectionNumber(screen.display), POLLIN, 0}, {out[0], POLLIN, 0}};
+        pollfd fds[2] = {{ConnectionNumber(screen.display), POLLIN, 0}, {output, POLLIN, 0}};
         poll(fds, outOpen ? 2 : 1, 5);
         if (outOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
             char buffer[4096];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            const ssize_t n = read(output, buffer, sizeof buffer);
             if (n > 0) {
                 text.append(buffer, static_cast<std::size_t>(n));
             } else {
@@ -165,7 +146,7 @@ bool RunOnce(Watch& screen, Command& command, int width, int height)
         }
         exited = waitpid(pid, &status, WNOHANG) == pid;
     }
-    close(out[0]);
+    close(output);
     if (exited) {
         std::fprintf(stderr, "bench-paint: %s exited (status %d) before its dialog settled\n%s",
                      command.name.c_str(), status, text.c_str());

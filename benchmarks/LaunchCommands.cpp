@@ -1,6 +1,9 @@
 // The command lines of the whole-process benchmarks: see LaunchCommands.h.
 #include "LaunchCommands.h"
 
+#include <spawn.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +62,33 @@ long long Median(std::vector<long long> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool Spawn(const Command& command, const char* tool, pid_t& pid, int& stdoutFd, long long& start)
+{
+    int out[2];
+    if (pipe(out) != 0) {
+        std::fprintf(stderr, "%s: cannot make a pipe for %s\n", tool, command.argv[0]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    start = Now();
+    const int spawned = posix_spawnp(&pid, command.argv[0], &actions, nullptr,
+                                     const_cast<char* const*>(command.argv.data()),
+                                     const_cast<char* const*>(command.envp.data()));
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        std::fprintf(stderr, "%s: cannot start %s\n", tool, command.argv[0]);
+        return false;
+    }
+    stdoutFd = out[0];
+    return true;
 }
 
 } // namespace Corvane2Bench
