@@ -1,7 +1,9 @@
 // The three Windows module functions the resolver uses: the interface its decision calls
 // (ModuleFunctions, so that tests can stand in for the system), and the system's own, a thin
-// stand-in over dlopen, dlinfo and dlclose taking and writing 16-bit text (char16_t), defined in
-// ModuleFunctions_unix.cpp. A leaf: it uses nothing else of the library but other leaves.
+// stand-in taking and writing 16-bit text (char16_t), defined in ModuleFunctions_unix.cpp: the
+// lookup over dlopen, the release over dlclose, the path query over the platform leaf's path of
+// the mapped file (platform/MappedPath.h). A leaf: it uses nothing else of the library but other
+// leaves.
 //
 // They keep their Windows names and the behaviour the resolver relies on:
 //   LoadLibraryExW(name, nullptr, 0)  ~ dlopen(name, RTLD_LAZY | RTLD_NOLOAD): the handle of a
