@@ -6,14 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <link.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -218,79 +215,22 @@ TEST_F(ModuleTest, CutsShortWithinTheGivenSize)
     EXPECT_TRUE(FreeLibrary(module));
 }
 
-TEST_F(ModuleTest, MainProgramPathIsTheExecutable)
+// The path query reports the file that is really mapped (the platform leaf's answer, whose own
+// tests cover the ways of reaching a file): a library opened through a symbolic link placed in
+// another folder is reported under the real file's path.
+TEST_F(ModuleTest, PathQueryReportsTheMappedFileNotTheNameItWasOpenedUnder)
 {
-    void* const program = dlopen(nullptr, RTLD_LAZY);
-    ASSERT_NE(program, nullptr);
-    EXPECT_EQ(NarrowAscii(QueryPath(program)), fs::read_symlink("/proc/self/exe").string());
-    dlclose(program);
-}
+    const fs::path moduleFile = fs::canonical(RESOLVER_TEST_MODULE_PATH);
+    const fs::path links = fs::temp_directory_path() / ("corvane2-module-test-" + std::to_string(getpid()));
+    fs::create_directories(links);
+    fs::create_symlink(moduleFile, links / moduleFile.filename());
 
-// A library loaded under a relative path is reported with the absolute path of the file that is
-// mapped, whatever the working directory has become since: a same-named copy, or a hard link of
-// the same file, in today's working directory is not where it was loaded from.
-TEST_F(ModuleTest, RelativeLoadReportedAsTheMappedFile)
-{
-    const fs::path moduleFile = RESOLVER_TEST_MODULE_PATH;
-    const fs::path home = fs::current_path();
-    const fs::path elsewhere = fs::temp_directory_path() / ("corvane2-module-test-" + std::to_string(getpid()));
-    fs::create_directories(elsewhere / "empty");
-    fs::create_directories(elsewhere / "linked");
-    fs::copy_file(moduleFile, elsewhere / moduleFile.filename(), fs::copy_options::overwrite_existing);
-    const bool linked = [&] {
-        std::error_code error;
-        fs::create_hard_link(moduleFile, elsewhere / "linked" / moduleFile.filename(), error);
-        return !error;
-    }();
-
-    fs::current_path(moduleFile.parent_path());
-    const std::string relative = "./" + moduleFile.filename().string();
-    void* const module = dlopen(relative.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* const module = dlopen((links / moduleFile.filename()).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
-    link_map* map = nullptr;
-    ASSERT_EQ(dlinfo(module, RTLD_DI_LINKMAP, &map), 0);
-    EXPECT_STREQ(map->l_name, relative.c_str()) << "the loader no longer keeps relative names";
-
-    const std::string expected = NarrowAscii(QueryPath(module));
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(expected.front(), '/');
-    EXPECT_TRUE(fs::equivalent(expected, moduleFile)) << expected;
-
-    std::vector<fs::path> folders = {elsewhere, elsewhere / "empty"};
-    if (linked) {
-        folders.push_back(elsewhere / "linked");
-    }
-    for (const fs::path& folder : folders) {
-        SCOPED_TRACE(folder.string());
-        fs::current_path(folder);
-        EXPECT_EQ(NarrowAscii(QueryPath(module)), expected);
-    }
-
-    fs::current_path(home);
-    dlclose(module);
-    fs::remove_all(elsewhere);
-}
-
-// Where the kernel's path is no file path (here: a library loaded from anonymous memory, which
-// /proc/self/maps shows as "/memfd:... (deleted)"), the name the loader kept is reported.
-TEST_F(ModuleTest, NameTheLoaderKeptWhereTheKernelsPathIsNoFile)
-{
-    const int memory = memfd_create("corvane2-module-test", MFD_CLOEXEC);
-    ASSERT_GE(memory, 0);
-    {
-        std::ifstream in(RESOLVER_TEST_MODULE_PATH, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
-        ASSERT_EQ(write(memory, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    const std::string name = "/proc/self/fd/" + std::to_string(memory);
-    void* const module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-
-    EXPECT_EQ(NarrowAscii(QueryPath(module)), name);
+    EXPECT_EQ(NarrowAscii(QueryPath(module)), moduleFile.string());
 
     dlclose(module);
-    close(memory);
+    fs::remove_all(links);
 }
 
 } // namespace
