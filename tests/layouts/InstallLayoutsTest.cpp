@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,6 +143,33 @@ TEST(InstallLayoutRuleTest, SymlinkNamedLikeTheLibraryToARenamedFileGetsNoAnswer
     EXPECT_FALSE(run.CrashReported()) << run.output;
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("dialog: failed: System.IO.FileNotFoundException"), std::string::npos) << run.output;
+}
+
+TEST(InstallLayoutRuleTest, FolderTakenAtTheFirstDialogAnswersAfterTheFolderIsRenamed)
+{
+    // The library's folder is read once, at the first dialog. The folder is renamed afterwards
+    // (so the kernel now reports the mapped file under the new name) and a file that is no
+    // assembly replaces the camera companion at its new place: later requests are still answered
+    // with the path as it was when first read, which the runtime matches to the companion it
+    // loaded from there, and the file at the new place is never opened.
+    const fs::path scratch = Scratch();
+    CopyLayout(scratch / "app");
+    std::ofstream(scratch / "decoy") << "decoy: not an assembly\n";
+    const HostRun run = RunHost(CORVANE2_RESOLVE_HOST,
+                                {"dialog",
+                                 "rename", (scratch / "app").string(), (scratch / "moved").string(),
+                                 "rename", (scratch / "decoy").string(),
+                                           (scratch / "moved/Corvane2Managed_v140.dll").string(),
+                                 "ask", "Corvane2Managed_v140"},
+                                scratch, (scratch / "app").string());
+    ASSERT_TRUE(run.Clean()) << run.output;
+    const std::string answer = "ask: [" + (scratch / "app/Corvane2Managed_v140.dll").string() + "]";
+    std::size_t answers = 0;
+    for (std::size_t at = run.output.find("ask: ["); at != std::string::npos; at = run.output.find("ask: [", at + 1)) {
+        EXPECT_EQ(run.output.substr(at, run.output.find('\n', at) - at), answer);
+        ++answers;
+    }
+    EXPECT_EQ(answers, 1u) << "one dialog built, so one subscription\n" << run.output;
 }
 
 // --- Long install paths: the library's path measured in UTF-16 units, with folder names made of
