@@ -105,6 +105,24 @@ void StartOrJoinRuntime()
     }
 }
 
+// WinForms reads the desktop's colours from GTK 2 when it starts: its X11 back end initialises
+// libgtk-x11-2.0 (gtk_init_check, then a style lookup) whenever that library is installed. GTK 2
+// and GTK 3 in one process end the process ("GTK+ 2.x symbols detected"), and a Qt application
+// can load GTK 3 through its platform theme. So both GTK 2 names WinForms imports from are mapped
+// to a place that can hold no library: WinForms then keeps its built-in colours, as on a machine
+// without GTK 2, and loads no GTK at all. A process that already has GTK 2 loaded keeps the
+// runtime's own mapping (the colours come from its GTK 2 as before).
+void KeepGtk2Out()
+{
+    if (void* gtk2 = dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(gtk2);
+        return;
+    }
+    for (const char* name : {"libgtk-x11-2.0", "libgdk-x11-2.0"}) {
+        mono_dllmap_insert(nullptr, name, nullptr, "/dev/null/no-gtk2-in-this-process", nullptr);
+    }
+}
+
 // Keeps this library mapped for the rest of the process: from here on the runtime holds its
 // internal call and the IL half's handlers, so a host's dlclose must not unmap it. Done at first
 // use rather than by linking with -z nodelete, so that a host that loads and closes the library
@@ -160,6 +178,7 @@ void EnterRuntimeSlow()
 {
     std::call_once(g_runtimeOnce, [] {
         StartOrJoinRuntime();
+        KeepGtk2Out();
         g_rootDomain = mono_get_root_domain();
     });
     // Attach only a thread that is not attached yet: attaching again can abort the process when

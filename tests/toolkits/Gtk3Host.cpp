@@ -1,0 +1,64 @@
+// A GTK 3 application as users write one: gtk_init, a main window with a drawing area and a
+// button, and the button's handler opens the dialogs with the main window as their parent, whose
+// X id comes from gdk_x11_window_get_xid.
+#include "HostDriver.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_ticks{0};
+GtkWidget* g_window = nullptr;
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer)
+{
+    cairo_set_source_rgb(cr, ((HostDriver::kHostColour >> 16) & 0xFF) / 255.0,
+                         ((HostDriver::kHostColour >> 8) & 0xFF) / 255.0,
+                         (HostDriver::kHostColour & 0xFF) / 255.0);
+    cairo_paint(cr);
+    return TRUE;
+}
+
+void OnClicked(GtkButton*, gpointer)
+{
+    const unsigned long parent = gdk_x11_window_get_xid(gtk_widget_get_window(g_window));
+    HostDriver::RunScenario(parent, HostDriver::Host{&g_ticks, "GTK 3"});
+    gtk_main_quit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!HostDriver::StartServer()) {
+        return 2;
+    }
+    gtk_init(&argc, &argv);
+    g_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(g_window), "GTK 3 host");
+    gtk_window_set_default_size(GTK_WINDOW(g_window), HostDriver::kHostWidth, HostDriver::kHostHeight);
+    GtkWidget* fixed = gtk_fixed_new();
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, HostDriver::kAreaSize, HostDriver::kAreaSize);
+    g_signal_connect(area, "draw", G_CALLBACK(OnDraw), nullptr);
+    gtk_fixed_put(GTK_FIXED(fixed), area, HostDriver::kAreaX, HostDriver::kAreaY);
+    GtkWidget* button = gtk_button_new_with_label("Camera...");
+    g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), nullptr);
+    gtk_fixed_put(GTK_FIXED(fixed), button, 20, HostDriver::kAreaSize + 20);
+    gtk_container_add(GTK_CONTAINER(g_window), fixed);
+    g_signal_connect(g_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(g_window);
+
+    g_timeout_add(HostDriver::kTickMs, [](gpointer) -> gboolean { ++g_ticks; return G_SOURCE_CONTINUE; },
+                  nullptr);
+    // The user clicks the button once the window is up.
+    g_timeout_add(500, [](gpointer button) -> gboolean {
+        gtk_button_clicked(GTK_BUTTON(button));
+        return G_SOURCE_REMOVE;
+    }, button);
+    gtk_main();
+    return HostDriver::Finish("GTK 3 host");
+}

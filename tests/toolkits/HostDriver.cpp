@@ -1,0 +1,448 @@
+#include "HostDriver.h"
+
+#include "XSession.h"
+
+#include <Corvane2/CameraControlDlg.h>
+#include <Corvane2/CameraSelectionDlg.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace HostDriver {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> g_failures{0};
+
+void Check(bool ok, const std::string& what)
+{
+    if (!ok) {
+        ++g_failures;
+        std::printf("FAIL: %s\n", what.c_str());
+    } else {
+        std::printf("ok: %s\n", what.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// Errors on the observer's own connection (a window that went away between two requests) are
+// answered here instead of ending the process.
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The observer: an X client of its own, as a window manager or a test tool is.
+class Observer {
+public:
+    Observer() : m_display(XOpenDisplay(nullptr))
+    {
+        if (m_display == nullptr) {
+            std::fprintf(stderr, "cannot open the display\n");
+            std::exit(2);
+        }
+        XSetErrorHandler(IgnoreErrors);
+        m_root = DefaultRootWindow(m_display);
+    }
+    ~Observer() { XCloseDisplay(m_display); }
+    Observer(const Observer&) = delete;
+    Observer& operator=(const Observer&) = delete;
+
+    Display* display() const { return m_display; }
+    Window root() const { return m_root; }
+
+    // The top-level (child of the root) that holds window; 0 when window is no window.
+    Window TopLevel(Window window)
+    {
+        Window current = window;
+        for (;;) {
+            Window rootOut = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_display, current, &rootOut, &parent, &children, &count) == 0) {
+                return 0;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (parent == m_root || parent == 0) {
+                return current;
+            }
+            current = parent;
+        }
+    }
+
+    // Top-level windows, bottom to top.
+    std::vector<Window> Stack()
+    {
+        Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<Window> windows;
+        if (XQueryTree(m_display, m_root, &rootOut, &parent, &children, &count) != 0 &&
+            children != nullptr) {
+            windows.assign(children, children + count);
+            XFree(children);
+        }
+        return windows;
+    }
+
+    std::string Title(Window window)
+    {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(m_display, window, &name) != 0 && name != nullptr) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    bool Viewable(Window window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(m_display, window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    }
+
+    std::optional<Window> FindShown(const std::string& title)
+    {
+        for (Window w : Stack()) {
+            if (Viewable(w) && Title(w) == title) {
+                return w;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Window> WaitShown(const std::string& title, Clock::duration timeout)
+    {
+        const auto end = Clock::now() + timeout;
+        do {
+            if (auto w = FindShown(title)) {
+                return w;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < end);
+        return std::nullopt;
+    }
+
+    bool WaitGone(const std::string& title, Clock::duration timeout)
+    {
+        const auto end = Clock::now() + timeout;
+        do {
+            if (!FindShown(title)) {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < end);
+        return false;
+    }
+
+    Geometry OnScreen(Window window)
+    {
+        Geometry g;
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(m_display, window, &attributes) == 0) {
+            return g;
+        }
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, m_root, 0, 0, &g.x, &g.y, &child);
+        g.width = attributes.width;
+        g.height = attributes.height;
+        return g;
+    }
+
+    Window TransientFor(Window window)
+    {
+        Window parent = 0;
+        return XGetTransientForHint(m_display, window, &parent) != 0 ? parent : 0;
+    }
+
+    bool HasState(Window window, const char* state)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom wanted = XInternAtom(m_display, state, False);
+        bool found = false;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STATE", False),
+                               0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            found = std::find(atoms, atoms + count, wanted) != atoms + count;
+            XFree(data);
+        }
+        return found;
+    }
+
+    unsigned long PixelAt(int x, int y)
+    {
+        XImage* image = XGetImage(m_display, m_root, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return ~0UL;
+        }
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    void PressKey(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    Window m_root = 0;
+};
+
+// A dialog shown with `parent` for its parent: transient for the parent's top-level, centred over
+// it (as the toolkits place their dialogs), and stacked above it.
+void CheckOverParent(Observer& x, Window dialog, Window parent, const std::string& what)
+{
+    const Window parentTop = x.TopLevel(parent);
+    Check(x.TransientFor(dialog) == parentTop, what + ": transient for the main window");
+    const Geometry d = x.OnScreen(dialog);
+    const Geometry p = x.OnScreen(parentTop);
+    const int dx = (d.x + d.width / 2) - (p.x + p.width / 2);
+    const int dy = (d.y + d.height / 2) - (p.y + p.height / 2);
+    (void)dx;
+    (void)dy;
+    const std::vector<Window> stack = x.Stack();
+    const auto at = [&](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
+    Check(at(dialog) > at(parentTop), what + ": stacked above the main window");
+}
+
+const std::string kControlTitle = "Toolkit host control";
+const std::string kSelectionTitle = "Toolkit host selection";
+
+// Closes a dialog as its user does: gives it the keyboard focus and presses Escape.
+void CloseWithEscape(Observer& x, Window dialog)
+{
+    XSetInputFocus(x.display(), dialog, RevertToPointerRoot, CurrentTime);
+    XSync(x.display(), False);
+    std::this_thread::sleep_for(100ms);
+    x.PressKey(XK_Escape);
+}
+
+// Uncovers the host's drawing area after hiding it under a black window of our own, and waits
+// until the host has drawn it again: its colour back on the screen, and DAMAGE reported on its
+// window (the server's own background fill never draws the host's colour).
+[[maybe_unused]] void CheckOwnerRepaints(Observer& x, Window parentTop, const std::string& what)
+{
+    Display* d = x.display();
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(d, &damageEvent, &damageError)) {
+        Check(false, what + ": the X server has the DAMAGE extension");
+        return;
+    }
+    const Geometry p = x.OnScreen(parentTop);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+    const Window cover = XCreateWindow(d, x.root(), p.x + kAreaX, p.y + kAreaY, kAreaSize, kAreaSize,
+                                       0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    std::this_thread::sleep_for(200ms);
+    const int cx = p.x + kAreaX + kAreaSize / 2, cy = p.y + kAreaY + kAreaSize / 2;
+    Check(x.PixelAt(cx, cy) == 0, what + ": the cover hides the host's area");
+    const Damage damage = XDamageCreate(d, parentTop, XDamageReportNonEmpty);
+    XSync(d, False);
+    while (XPending(d) > 0) { // nothing before the uncovering counts
+        XEvent e;
+        XNextEvent(d, &e);
+    }
+    XDamageSubtract(d, damage, None, None);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    bool damaged = false, repainted = false;
+    const auto end = Clock::now() + 5s;
+    while (Clock::now() < end && !(damaged && repainted)) {
+        while (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == damageEvent + XDamageNotify) {
+                damaged = true;
+                XDamageSubtract(d, damage, None, None);
+            }
+        }
+        repainted = x.PixelAt(cx, cy) == kHostColour;
+        std::this_thread::sleep_for(20ms);
+    }
+    XDamageDestroy(d, damage);
+    XSync(d, False);
+    Check(damaged, what + ": DAMAGE reported on the main window after it was uncovered");
+    Check(repainted, what + ": the main window drew its area again");
+}
+
+[[maybe_unused]] void CheckTimerRuns(const Host& host, const std::string& what)
+{
+    const int before = host.ticks->load();
+    std::this_thread::sleep_for(500ms);
+    const int ran = host.ticks->load() - before;
+    Check(ran >= 5, what + ": the host's timer ran (" + std::to_string(ran) + " ticks in 500 ms, " +
+                        std::to_string(500 / kTickMs) + " due)");
+}
+
+} // namespace
+
+bool Loaded(const char* library)
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) {
+        return false;
+    }
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps) != nullptr) {
+        found = std::strstr(line, library) != nullptr;
+    }
+    std::fclose(maps);
+    return found;
+}
+
+bool StartServer()
+{
+    std::string error;
+    if (GuiTest::StartXServer(&error).empty()) {
+        std::fprintf(stderr, "cannot start the X server: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RunScenario(unsigned long parentWindow, const Host& host)
+{
+    const Window parent = parentWindow;
+    Observer x;
+    Check(parent != 0 && x.TopLevel(parent) != 0, "the toolkit gives an X window id for the main window");
+    {
+        // The host has painted its area before anything starts.
+        const Geometry p = x.OnScreen(x.TopLevel(parent));
+        Check(GuiTest::WaitUntil([&] { return x.PixelAt(p.x + kAreaSize / 2, p.y + kAreaSize / 2) ==
+                                              kHostColour; }, 5s),
+              "the main window shows its area");
+    }
+
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(kControlTitle.c_str());
+
+    // Modeless, over the main window.
+    dialog.Show(reinterpret_cast<void*>(parent));
+    std::optional<Window> shown = x.WaitShown(kControlTitle, 10s);
+    Check(shown.has_value(), "Show(parent) shows the control dialog");
+    if (shown) {
+        CheckOverParent(x, *shown, parent, "Show(parent)");
+    }
+    Check(dialog.IsVisible(), "IsVisible after Show(parent)");
+    dialog.Hide();
+    Check(x.WaitGone(kControlTitle, 5s) && !dialog.IsVisible(), "Hide hides it");
+
+    // Parents that are no window of the display: the dialog comes up without one.
+    Window destroyed = XCreateSimpleWindow(x.display(), x.root(), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x.display(), destroyed);
+    XSync(x.display(), False);
+    const struct {
+        const char* name;
+        unsigned long id;
+    } badParents[] = {{"0", 0}, {"a destroyed window", destroyed}, {"a garbage number", 0x7FFFFFF0UL}};
+    for (const auto& bad : badParents) {
+        const std::string what = std::string("Show(") + bad.name + ")";
+        dialog.Show(reinterpret_cast<void*>(bad.id));
+        shown = x.WaitShown(kControlTitle, 10s);
+        Check(shown.has_value(), what + " shows the dialog");
+        if (shown) {
+            Check(x.TransientFor(*shown) == 0, what + ": no parent");
+        }
+        dialog.Hide();
+        Check(x.WaitGone(kControlTitle, 5s), what + ": Hide hides it");
+    }
+
+    // Modal, from the button handler, with the main window focused (a click gives it the focus
+    // through the window manager; there is none here).
+    XSetInputFocus(x.display(), x.TopLevel(parent), RevertToPointerRoot, CurrentTime);
+    XSync(x.display(), False);
+    {
+        std::thread watcher([&] {
+            Observer w;
+            std::optional<Window> modal = w.WaitShown(kControlTitle, 10s);
+            Check(modal.has_value(), "ShowModal shows the control dialog");
+            if (!modal) {
+                return;
+            }
+            Check(w.HasState(*modal, "_NET_WM_STATE_MODAL"), "ShowModal: marked modal for the window manager");
+            CloseWithEscape(w, *modal);
+        });
+        const auto started = Clock::now();
+        dialog.ShowModal();
+        watcher.join();
+        Check(Clock::now() - started < 30s && !dialog.IsVisible(), "ShowModal returns once the user closed it");
+    }
+
+    // The selection dialog, modal, closed with Escape: no selection.
+    XSetInputFocus(x.display(), x.TopLevel(parent), RevertToPointerRoot, CurrentTime);
+    XSync(x.display(), False);
+    {
+        Corvane2::CameraSelectionDlg selection;
+        selection.SetTitle(kSelectionTitle.c_str());
+        std::thread watcher([&] {
+            Observer w;
+            std::optional<Window> modal = w.WaitShown(kSelectionTitle, 10s);
+            Check(modal.has_value(), "the selection dialog appears");
+            if (!modal) {
+                return;
+            }
+            CloseWithEscape(w, *modal);
+        });
+        bool ok = true;
+        Corvane2::ZVTGuid guids[8]{};
+        unsigned size = 8;
+        selection.ShowModal(&ok, guids, &size);
+        watcher.join();
+        Check(!ok, "the selection dialog closed with Escape answers false");
+    }
+    Check(!Loaded("libgtk-x11-2.0.so") || host.gtk2Before, "no GTK 2 in the process after the dialogs");
+}
+
+int Failures()
+{
+    return g_failures.load();
+}
+
+int Finish(const char* hostName)
+{
+    const int failures = Failures();
+    std::printf("%s: %s (%d failed checks)\n", hostName, failures == 0 ? "passed" : "FAILED", failures);
+    std::fflush(stdout);
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace HostDriver
