@@ -232,8 +232,9 @@ void CheckOverParent(Observer& x, Window dialog, Window parent, const std::strin
     const Geometry p = x.OnScreen(parentTop);
     const int dx = (d.x + d.width / 2) - (p.x + p.width / 2);
     const int dy = (d.y + d.height / 2) - (p.y + p.height / 2);
-    (void)dx;
-    (void)dy;
+    Check(std::abs(dx) <= 2 && std::abs(dy) <= 2,
+          what + ": centred over the main window (off by " + std::to_string(dx) + ", " +
+              std::to_string(dy) + ")");
     const std::vector<Window> stack = x.Stack();
     const auto at = [&](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
     Check(at(dialog) > at(parentTop), what + ": stacked above the main window");
@@ -254,7 +255,7 @@ void CloseWithEscape(Observer& x, Window dialog)
 // Uncovers the host's drawing area after hiding it under a black window of our own, and waits
 // until the host has drawn it again: its colour back on the screen, and DAMAGE reported on its
 // window (the server's own background fill never draws the host's colour).
-[[maybe_unused]] void CheckOwnerRepaints(Observer& x, Window parentTop, const std::string& what)
+void CheckOwnerRepaints(Observer& x, Window parentTop, const std::string& what)
 {
     Display* d = x.display();
     int damageEvent = 0, damageError = 0;
@@ -303,7 +304,7 @@ void CloseWithEscape(Observer& x, Window dialog)
     Check(repainted, what + ": the main window drew its area again");
 }
 
-[[maybe_unused]] void CheckTimerRuns(const Host& host, const std::string& what)
+void CheckTimerRuns(const Host& host, const std::string& what)
 {
     const int before = host.ticks->load();
     std::this_thread::sleep_for(500ms);
@@ -398,7 +399,10 @@ void RunScenario(unsigned long parentWindow, const Host& host)
             if (!modal) {
                 return;
             }
+            CheckOverParent(w, *modal, parent, "ShowModal");
             Check(w.HasState(*modal, "_NET_WM_STATE_MODAL"), "ShowModal: marked modal for the window manager");
+            CheckOwnerRepaints(w, w.TopLevel(parent), "ShowModal");
+            CheckTimerRuns(host, "ShowModal");
             CloseWithEscape(w, *modal);
         });
         const auto started = Clock::now();
@@ -420,6 +424,8 @@ void RunScenario(unsigned long parentWindow, const Host& host)
             if (!modal) {
                 return;
             }
+            CheckOverParent(w, *modal, parent, "selection ShowModal");
+            CheckTimerRuns(host, "selection ShowModal");
             CloseWithEscape(w, *modal);
         });
         bool ok = true;

@@ -48,10 +48,11 @@ namespace Corvane2Managed.Gui
             UiThread.Run(() => m_form.ShowModeless(true, parent));
         }
 
-        /// <summary>Shows the dialog and returns when the user has closed it.</summary>
+        /// <summary>Shows the dialog and returns when the user has closed it; meanwhile a caller
+        /// inside a GLib main loop keeps it running (UiThread.RunModal).</summary>
         public void ShowModal()
         {
-            UiThread.Run(m_form.RunModal);
+            UiThread.RunModal<object>(() => { m_form.RunModal(); return null; });
             GC.KeepAlive(this);
         }
 

@@ -25,7 +25,7 @@ namespace Corvane2Managed.Gui
         /// <summary>Lists the cameras and returns once the user closed the dialog: true for OK.</summary>
         public bool ShowModal()
         {
-            bool ok = UiThread.Run<bool>(m_form.RunModal);
+            bool ok = UiThread.RunModal<bool>(m_form.RunModal);
             GC.KeepAlive(this);
             return ok;
         }

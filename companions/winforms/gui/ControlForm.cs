@@ -153,9 +153,12 @@ namespace Corvane2Managed.Gui
             Form ownerForm = withParent ? OurForm(parent) : null;
             if (Owner != ownerForm)
                 Owner = ownerForm;
+            bool hint = withParent && ownerForm == null;
+            // Placed over a foreign parent when it appears, as the toolkits place a dialog.
+            if (hint && !Visible)
+                X11.CentreOver(this, unchecked((uint)parent));
             Show();
             BringToFront();
-            bool hint = withParent && ownerForm == null;
             if (hint || m_transientHint)
                 m_transientHint = SetTransientHint(hint ? parent : 0);
         }
@@ -168,6 +171,7 @@ namespace Corvane2Managed.Gui
                 Hide();
             if (Owner != null)
                 Owner = null;
+            m_transientHint = X11.PrepareModal(this);
             ShowDialog();
         }
 

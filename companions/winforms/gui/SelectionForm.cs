@@ -85,6 +85,7 @@ namespace Corvane2Managed.Gui
                 m_list.Items[0].Focused = true;
             }
             ActiveControl = m_list;
+            X11.PrepareModal(this);
             bool ok = ShowDialog() == DialogResult.OK;
             if (ok)
                 m_confirmed = Checked().ToArray();

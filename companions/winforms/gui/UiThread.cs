@@ -6,6 +6,7 @@
 using System;
 using System.Reflection;
 using System.Runtime.ExceptionServices;
+using System.Runtime.InteropServices;
 using System.Threading;
 using System.Windows.Forms;
 
@@ -44,6 +45,116 @@ namespace Corvane2Managed.Gui
                     throw;
                 ExceptionDispatchInfo.Capture(e.InnerException).Throw();
                 throw; // not reached
+            }
+        }
+
+        /// <summary>
+        /// Runs function, a modal dialog, on the UI thread and returns its result. While it runs,
+        /// a caller whose thread owns a GLib main context (a GTK or Qt application's main thread,
+        /// inside its event loop) keeps that context running, as gtk_dialog_run does: the
+        /// caller's windows repaint, its timers fire and its handlers run, re-entrantly, before
+        /// this returns. Any other caller waits as Run does.
+        /// </summary>
+        internal static T RunModal<T>(Func<T> function)
+        {
+            Control marshal = Marshal();
+            if (s_stopping)
+                throw new InvalidOperationException("The dialogs' UI thread has ended: the process is shutting down.");
+            IntPtr context = marshal.InvokeRequired ? MainContext.OwnedByThisThread() : IntPtr.Zero;
+            if (context == IntPtr.Zero)
+                return Run(function);
+            try {
+                T result = default(T);
+                Exception failure = null;
+                int done = 0;
+                marshal.BeginInvoke((Action)(() => {
+                    try {
+                        result = function();
+                    } catch (Exception e) {
+                        failure = e;
+                    } finally {
+                        Volatile.Write(ref done, 1);
+                        MainContext.Wakeup(context); // the caller may be asleep in the context's poll
+                    }
+                }));
+                while (Volatile.Read(ref done) == 0)
+                    MainContext.Iterate(context);
+                if (failure != null)
+                    ExceptionDispatchInfo.Capture(failure).Throw();
+                return result;
+            } finally {
+                MainContext.Unref(context);
+            }
+        }
+
+        // The caller's GLib main context, reached only when libglib-2.0 is already in the process
+        // (this assembly never loads it).
+        static class MainContext
+        {
+            const string GLib = "libglib-2.0.so.0";
+
+            [DllImport("libdl.so.2")]
+            static extern IntPtr dlopen(string file, int mode);
+
+            [DllImport("libdl.so.2")]
+            static extern int dlclose(IntPtr handle);
+
+            [DllImport(GLib)]
+            static extern IntPtr g_main_context_get_thread_default();
+
+            [DllImport(GLib)]
+            static extern IntPtr g_main_context_default();
+
+            [DllImport(GLib)]
+            static extern bool g_main_context_is_owner(IntPtr context);
+
+            [DllImport(GLib)]
+            static extern IntPtr g_main_context_ref(IntPtr context);
+
+            [DllImport(GLib)]
+            static extern void g_main_context_unref(IntPtr context);
+
+            [DllImport(GLib)]
+            static extern bool g_main_context_iteration(IntPtr context, bool mayBlock);
+
+            [DllImport(GLib)]
+            static extern void g_main_context_wakeup(IntPtr context);
+
+            const int RTLD_LAZY = 0x1, RTLD_NOLOAD = 0x4;
+
+            /// <summary>The main context this thread owns now (its thread-default context, else
+            /// the global default), with a reference taken; IntPtr.Zero when it owns none.</summary>
+            internal static IntPtr OwnedByThisThread()
+            {
+                try {
+                    IntPtr loaded = dlopen(GLib, RTLD_LAZY | RTLD_NOLOAD);
+                    if (loaded == IntPtr.Zero)
+                        return IntPtr.Zero;
+                    dlclose(loaded);
+                    IntPtr context = g_main_context_get_thread_default();
+                    if (context == IntPtr.Zero)
+                        context = g_main_context_default();
+                    if (context == IntPtr.Zero || !g_main_context_is_owner(context))
+                        return IntPtr.Zero;
+                    return g_main_context_ref(context);
+                } catch (Exception e) when (e is DllNotFoundException || e is EntryPointNotFoundException) {
+                    return IntPtr.Zero;
+                }
+            }
+
+            internal static void Iterate(IntPtr context)
+            {
+                g_main_context_iteration(context, true);
+            }
+
+            internal static void Wakeup(IntPtr context)
+            {
+                g_main_context_wakeup(context);
+            }
+
+            internal static void Unref(IntPtr context)
+            {
+                g_main_context_unref(context);
             }
         }
 
