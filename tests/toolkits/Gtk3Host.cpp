@@ -11,6 +11,8 @@
 namespace {
 
 std::atomic<int> g_ticks{0};
+std::atomic<int> g_clicks{0};
+bool g_running = false;
 GtkWidget* g_window = nullptr;
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer)
@@ -22,10 +24,25 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer)
     return TRUE;
 }
 
-void OnClicked(GtkButton*, gpointer)
+void OnClicked(GtkButton* button, gpointer)
 {
+    if (g_running) { // clicked again while a dialog of ours is up
+        ++g_clicks;
+        return;
+    }
+    g_running = true;
+    // The parent window, as the toolkit names it to X.
     const unsigned long parent = gdk_x11_window_get_xid(gtk_widget_get_window(g_window));
-    HostDriver::RunScenario(parent, HostDriver::Host{&g_ticks, "GTK 3"});
+    GtkAllocation at;
+    gtk_widget_get_allocation(GTK_WIDGET(button), &at);
+    HostDriver::Host host;
+    host.name = "GTK 3";
+    host.ticks = &g_ticks;
+    host.clicks = &g_clicks;
+    host.gtk3 = true;
+    host.buttonX = at.x + at.width / 2;
+    host.buttonY = at.y + at.height / 2;
+    HostDriver::RunScenario(parent, host);
     gtk_main_quit();
 }
 
@@ -44,7 +61,7 @@ int main(int argc, char** argv)
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_size_request(area, HostDriver::kAreaSize, HostDriver::kAreaSize);
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), nullptr);
-    gtk_fixed_put(GTK_FIXED(fixed), area, HostDriver::kAreaX, HostDriver::kAreaY);
+    gtk_fixed_put(GTK_FIXED(fixed), area, 0, 0);
     GtkWidget* button = gtk_button_new_with_label("Camera...");
     g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), nullptr);
     gtk_fixed_put(GTK_FIXED(fixed), button, 20, HostDriver::kAreaSize + 20);

@@ -255,7 +255,7 @@ void CloseWithEscape(Observer& x, Window dialog)
 // Uncovers the host's drawing area after hiding it under a black window of our own, and waits
 // until the host has drawn it again: its colour back on the screen, and DAMAGE reported on its
 // window (the server's own background fill never draws the host's colour).
-void CheckOwnerRepaints(Observer& x, Window parentTop, const std::string& what)
+void CheckOwnerRepaints(Observer& x, Window parentTop, const Host& host, const std::string& what)
 {
     Display* d = x.display();
     int damageEvent = 0, damageError = 0;
@@ -267,13 +267,13 @@ void CheckOwnerRepaints(Observer& x, Window parentTop, const std::string& what)
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
-    const Window cover = XCreateWindow(d, x.root(), p.x + kAreaX, p.y + kAreaY, kAreaSize, kAreaSize,
+    const Window cover = XCreateWindow(d, x.root(), p.x + host.areaX, p.y + host.areaY, kAreaSize, kAreaSize,
                                        0, CopyFromParent, InputOutput, CopyFromParent,
                                        CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(d, cover);
     XSync(d, False);
     std::this_thread::sleep_for(200ms);
-    const int cx = p.x + kAreaX + kAreaSize / 2, cy = p.y + kAreaY + kAreaSize / 2;
+    const int cx = p.x + host.areaX + kAreaSize / 2, cy = p.y + host.areaY + kAreaSize / 2;
     Check(x.PixelAt(cx, cy) == 0, what + ": the cover hides the host's area");
     const Damage damage = XDamageCreate(d, parentTop, XDamageReportNonEmpty);
     XSync(d, False);
@@ -313,6 +313,25 @@ void CheckTimerRuns(const Host& host, const std::string& what)
                         std::to_string(500 / kTickMs) + " due)");
 }
 
+// A click on the owner's button while the modal dialog is up: nothing holds the owner's input
+// back (there is no window manager here, and with one the owner still gets it unless the window
+// manager itself refuses), so the click reaches the owner and its handler runs, inside ShowModal;
+// the dialog stays up, modal.
+void CheckClickOnOwner(Observer& x, Window parentTop, Window modal, const Host& host,
+                       const std::string& what)
+{
+    const Geometry p = x.OnScreen(parentTop);
+    const int before = host.clicks->load();
+    Display* d = x.display();
+    XTestFakeMotionEvent(d, DefaultScreen(d), p.x + host.buttonX, p.y + host.buttonY, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    Check(GuiTest::WaitUntil([&] { return host.clicks->load() > before; }, 5s),
+          what + ": a click on the owner's button runs its handler meanwhile");
+    Check(x.Viewable(modal), what + ": the dialog stays up after the click on the owner");
+}
+
 } // namespace
 
 bool Loaded(const char* library)
@@ -348,8 +367,8 @@ void RunScenario(unsigned long parentWindow, const Host& host)
     {
         // The host has painted its area before anything starts.
         const Geometry p = x.OnScreen(x.TopLevel(parent));
-        Check(GuiTest::WaitUntil([&] { return x.PixelAt(p.x + kAreaSize / 2, p.y + kAreaSize / 2) ==
-                                              kHostColour; }, 5s),
+        const int cx = p.x + host.areaX + kAreaSize / 2, cy = p.y + host.areaY + kAreaSize / 2;
+        Check(GuiTest::WaitUntil([&] { return x.PixelAt(cx, cy) == kHostColour; }, 5s),
               "the main window shows its area");
     }
 
@@ -401,8 +420,13 @@ void RunScenario(unsigned long parentWindow, const Host& host)
             }
             CheckOverParent(w, *modal, parent, "ShowModal");
             Check(w.HasState(*modal, "_NET_WM_STATE_MODAL"), "ShowModal: marked modal for the window manager");
-            CheckOwnerRepaints(w, w.TopLevel(parent), "ShowModal");
-            CheckTimerRuns(host, "ShowModal");
+            if (host.ticks != nullptr) {
+                CheckOwnerRepaints(w, w.TopLevel(parent), host, "ShowModal");
+                CheckTimerRuns(host, "ShowModal");
+            }
+            if (host.clicks != nullptr) {
+                CheckClickOnOwner(w, w.TopLevel(parent), *modal, host, "ShowModal");
+            }
             CloseWithEscape(w, *modal);
         });
         const auto started = Clock::now();
@@ -425,7 +449,9 @@ void RunScenario(unsigned long parentWindow, const Host& host)
                 return;
             }
             CheckOverParent(w, *modal, parent, "selection ShowModal");
-            CheckTimerRuns(host, "selection ShowModal");
+            if (host.ticks != nullptr) {
+                CheckTimerRuns(host, "selection ShowModal");
+            }
             CloseWithEscape(w, *modal);
         });
         bool ok = true;
@@ -436,6 +462,9 @@ void RunScenario(unsigned long parentWindow, const Host& host)
         Check(!ok, "the selection dialog closed with Escape answers false");
     }
     Check(!Loaded("libgtk-x11-2.0.so") || host.gtk2Before, "no GTK 2 in the process after the dialogs");
+    if (host.gtk3) {
+        Check(Loaded("libgtk-3.so"), "GTK 3 is in the process");
+    }
 }
 
 int Failures()

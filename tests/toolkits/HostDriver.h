@@ -11,10 +11,10 @@
 
 namespace HostDriver {
 
-/// The colour the host paints its drawing area with (0xRRGGBB), and the area's place and size
-/// in the main window: the top-left corner, which the centred dialogs never cover.
+/// The colour the host paints its drawing area with (0xRRGGBB), and the area's size; the host
+/// puts it near the main window's top-left corner, which the centred dialogs never cover.
 constexpr unsigned long kHostColour = 0x20C040;
-constexpr int kAreaX = 0, kAreaY = 0, kAreaSize = 120;
+constexpr int kAreaSize = 120;
 /// The main window's size: larger than either dialog, so both fit over it, centred.
 constexpr int kHostWidth = 1000, kHostHeight = 700;
 /// The host's timer period on its own loop.
@@ -24,10 +24,20 @@ constexpr int kTickMs = 20;
 /// toolkit opens its display. False (with a message) when it cannot be started.
 bool StartServer();
 
-/// What the host lends the scenario: its timer's tick count (incremented by the host's loop).
+/// What the host lends the scenario.
 struct Host {
-    const std::atomic<int>* ticks = nullptr;
     const char* name = "host";
+    /// Its timer's tick count, incremented by the host's loop every kTickMs; null for a host
+    /// without a GLib main loop, whose windows stand still during a modal dialog (as before).
+    const std::atomic<int>* ticks = nullptr;
+    /// How often the button's handler ran again while the scenario was running (it returns at
+    /// once then); null for a host without a button.
+    const std::atomic<int>* clicks = nullptr;
+    /// The button's centre and the drawing area's origin, in the main window's X coordinates.
+    int buttonX = 0, buttonY = 0;
+    int areaX = 0, areaY = 0;
+    /// GTK 3 is in the process (the GTK 3 host, and Qt through its GTK 3 platform theme).
+    bool gtk3 = false;
     /// The host loaded GTK 2 itself before the first dialog (which must keep working).
     bool gtk2Before = false;
 };
