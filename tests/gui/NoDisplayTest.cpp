@@ -22,6 +22,8 @@ struct NoDisplayCase {
     const char* name;
     const char* display;  // nullptr: DISPLAY unset
     std::function<void()> construct;
+    const char* wayland = nullptr; // WAYLAND_DISPLAY; nullptr: unset
+    const char* says = "No display available";
 };
 
 std::ostream& operator<<(std::ostream& os, const NoDisplayCase& c) { return os << c.name; }
@@ -35,6 +37,11 @@ protected:
             ::unsetenv("DISPLAY");
         } else {
             ::setenv("DISPLAY", GetParam().display, 1);
+        }
+        if (GetParam().wayland == nullptr) {
+            ::unsetenv("WAYLAND_DISPLAY");
+        } else {
+            ::setenv("WAYLAND_DISPLAY", GetParam().wayland, 1);
         }
     }
 };
@@ -55,6 +62,7 @@ TEST_P(NoDisplay, ConstructorThrowsManagedExceptionAndTheProcessGoesOn)
         } catch (const ManagedException& e) {
             EXPECT_EQ(e.typeName(), "System.InvalidOperationException");
             EXPECT_THAT(e.message(), HasSubstr("No display available"));
+            EXPECT_THAT(e.message(), HasSubstr(GetParam().says));
             EXPECT_EQ(std::string(e.what()), e.typeName() + ": " + e.message());
         }
     }
@@ -67,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay, testing::Values(
     NoDisplayCase{"ControlDisplayUnset", nullptr, kControl},
     NoDisplayCase{"SelectionDisplayUnset", nullptr, kSelection},
     NoDisplayCase{"ControlDisplayEmpty", "", kControl},
-    NoDisplayCase{"SelectionNoServerAtDisplay", ":4242", kSelection}),
+    NoDisplayCase{"SelectionNoServerAtDisplay", ":4242", kSelection},
+    // A Wayland session without XWayland: the message names what is missing.
+    NoDisplayCase{"ControlOnlyWaylandDisplay", nullptr, kControl, "wayland-0",
+                  "WAYLAND_DISPLAY is set but DISPLAY is not: the dialogs are X11 windows"}),
     [](const testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -76,8 +76,14 @@ namespace Corvane2Managed.Gui
         internal static string ProbeDisplay()
         {
             string name = Environment.GetEnvironmentVariable("DISPLAY");
-            if (string.IsNullOrEmpty(name))
+            if (string.IsNullOrEmpty(name)) {
+                // A Wayland session runs X11 programs through XWayland, which sets DISPLAY.
+                if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("WAYLAND_DISPLAY")))
+                    return "WAYLAND_DISPLAY is set but DISPLAY is not: the dialogs are X11 windows " +
+                           "and need XWayland, the X server of a Wayland session (enable it in the " +
+                           "compositor, or start the program with DISPLAY set)";
                 return "the DISPLAY environment variable is not set";
+            }
             IntPtr display;
             try {
                 display = XOpenDisplay(IntPtr.Zero);
