@@ -7,6 +7,9 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +34,15 @@ void OnClicked(GtkButton* button, gpointer)
         return;
     }
     g_running = true;
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+        // A Wayland window has no X id: the dialogs come up without a parent, through XWayland.
+        HostDriver::Host host;
+        host.name = "GTK 3 on Wayland";
+        host.ticks = &g_ticks;
+        HostDriver::RunWaylandScenario(host);
+        gtk_main_quit();
+        return;
+    }
     // The parent window, as the toolkit names it to X.
     const unsigned long parent = gdk_x11_window_get_xid(gtk_widget_get_window(g_window));
     GtkAllocation at;
@@ -50,7 +62,15 @@ void OnClicked(GtkButton* button, gpointer)
 
 int main(int argc, char** argv)
 {
-    if (!HostDriver::StartServer()) {
+    // "wayland": run on the Wayland and XWayland displays the caller set up; else on a private Xvfb.
+    const bool wayland = argc > 1 && std::strcmp(argv[1], "wayland") == 0;
+    if (wayland) {
+        if (std::getenv("WAYLAND_DISPLAY") == nullptr || std::getenv("DISPLAY") == nullptr) {
+            std::printf("FAIL: the wayland run needs WAYLAND_DISPLAY and DISPLAY (XWayland)\n");
+            return 2;
+        }
+        argc = 1;
+    } else if (!HostDriver::StartServer()) {
         return 2;
     }
     gtk_init(&argc, &argv);
@@ -77,5 +97,5 @@ int main(int argc, char** argv)
         return G_SOURCE_REMOVE;
     }, button);
     gtk_main();
-    return HostDriver::Finish("GTK 3 host");
+    return HostDriver::Finish(wayland ? "GTK 3 host on Wayland" : "GTK 3 host");
 }

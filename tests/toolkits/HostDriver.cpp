@@ -125,11 +125,31 @@ public:
                attributes.map_state == IsViewable;
     }
 
+    // A shown window with this title: a top-level, or the client inside a window manager's
+    // frame (XWayland's window manager reparents every window).
     std::optional<Window> FindShown(const std::string& title)
     {
         for (Window w : Stack()) {
-            if (Viewable(w) && Title(w) == title) {
+            if (!Viewable(w)) {
+                continue;
+            }
+            if (Title(w) == title) {
                 return w;
+            }
+            Window rootOut = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_display, w, &rootOut, &parent, &children, &count) == 0 || children == nullptr) {
+                continue;
+            }
+            std::optional<Window> found;
+            for (unsigned i = 0; i < count && !found; ++i) {
+                if (Viewable(children[i]) && Title(children[i]) == title) {
+                    found = children[i];
+                }
+            }
+            XFree(children);
+            if (found) {
+                return found;
             }
         }
         return std::nullopt;
@@ -465,6 +485,36 @@ void RunScenario(unsigned long parentWindow, const Host& host)
     if (host.gtk3) {
         Check(Loaded("libgtk-3.so"), "GTK 3 is in the process");
     }
+}
+
+void RunWaylandScenario(const Host& host)
+{
+    Observer x; // on XWayland's display
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(kControlTitle.c_str());
+    dialog.Show();
+    std::optional<Window> shown = x.WaitShown(kControlTitle, 20s);
+    Check(shown.has_value(), "Show() shows the control dialog through XWayland");
+    dialog.Hide();
+    Check(x.WaitGone(kControlTitle, 5s) && !dialog.IsVisible(), "Hide hides it");
+    std::thread watcher([&] {
+        Observer w;
+        std::optional<Window> modal = w.WaitShown(kControlTitle, 20s);
+        Check(modal.has_value(), "ShowModal shows the control dialog through XWayland");
+        if (!modal) {
+            dialog.Hide(); // ends the modal run, so the failure is reported instead of a hang
+            return;
+        }
+        if (host.ticks != nullptr) {
+            CheckTimerRuns(host, "ShowModal on Wayland");
+        }
+        // XWayland under a headless compositor does not deliver synthetic keys to its clients:
+        // the application closes the dialog instead, from another thread, as it may.
+        dialog.Hide();
+    });
+    dialog.ShowModal();
+    watcher.join();
+    Check(!dialog.IsVisible(), "ShowModal returns once the user closed it");
 }
 
 int Failures()

@@ -51,6 +51,11 @@ bool Loaded(const char* library);
 /// dialog. Returns when all dialogs are closed again.
 void RunScenario(unsigned long parentWindow, const Host& host);
 
+/// The session for a host on a Wayland display, whose main window has no X id: the control
+/// dialog, shown without a parent, comes up on XWayland's display (DISPLAY), and the host's
+/// timer keeps running while it is modal. Returns when the dialog is closed again.
+void RunWaylandScenario(const Host& host);
+
 /// Failed checks so far.
 int Failures();
 
