@@ -1,12 +1,19 @@
 // Corvane2::CameraControlDlg: the camera control dialog, connected to one camera object.
 //
 // The dialog itself is drawn by the managed GUI companion installed beside this library; this
-// object creates it on construction and forwards every call to it on the calling thread.
+// object creates it on construction and forwards every call to it.
+//
+// Threads. Every member may be called from any thread. The WinForms dialogs run on the
+// companions' UI thread (one per process, started by the first dialog): each call is carried out
+// there while the calling thread waits, and the dialog calls the connected camera from there
+// too (status polling, acquisition, preview). A camera must therefore be safe to call from a
+// second thread while the application uses it. Calls on one object must not overlap, except that
+// Hide and IsVisible may be called from another thread while ShowModal runs (Hide then ends the
+// modal dialog); different objects may be used from different threads.
 //
 // Every member may throw Corvane2::ManagedException: a failure raised by the managed runtime or by
 // the dialog reaches the caller as that exception, with the original exception object in it; the
-// object stays usable afterwards. Calls on one object must not overlap; different objects may be
-// used from different threads.
+// object stays usable afterwards.
 //
 // The camera contract. The camera belongs to the application, which creates and destroys it; the
 // dialog only borrows it between Connect and Disconnect:
@@ -54,9 +61,19 @@ public:
     /// Shows the dialog modelessly and returns at once.
     void Show();
     /// Shows the dialog modelessly with pParent as its parent window. pParent is a native window
-    /// id; only its low 32 bits are passed on (X11 window ids fit).
+    /// id; only its low 32 bits are passed on (X11 window ids fit): for GTK 3
+    /// gdk_x11_window_get_xid, for GTK 4 gdk_x11_surface_get_xid, for Qt QWidget::winId(). The
+    /// dialog is then transient for that window's top-level, centred over it when it appears, and
+    /// stacked above it. A value that names no window (0, a destroyed window, any other number)
+    /// shows the dialog without a parent.
     void Show(void* pParent);
-    /// Shows the dialog modally: returns when the user has closed it.
+    /// Shows the dialog modally: returns when the user has closed it. The dialog belongs to the
+    /// window of this process that has the keyboard focus (transient for it, centred over it),
+    /// and is marked modal for the window manager. Called on a thread that owns a GLib main
+    /// context (the main thread of a GTK or Qt application, inside its event loop), it runs that
+    /// context while it waits, as gtk_dialog_run does: the application's windows repaint and its
+    /// timers and handlers run, re-entrantly, before ShowModal returns; input to its windows is
+    /// not blocked. On any other thread it holds the thread until the dialog is closed.
     void ShowModal();
     /// Same as Show(void*): shows the dialog with a parent window, modelessly.
     void ShowModal(void* pParent);

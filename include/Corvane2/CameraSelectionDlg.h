@@ -1,11 +1,14 @@
 // Corvane2::CameraSelectionDlg: lets the user pick cameras and hands their identifiers back.
 //
 // The dialog itself is drawn by the managed GUI companion installed beside this library; this
-// object creates it on construction and runs it on the calling thread.
+// object creates it on construction and runs it.
+//
+// Threads. Every member may be called from any thread. The WinForms dialog runs on the
+// companions' UI thread (one per process), while the calling thread waits. Calls on one object
+// must not overlap; different objects may be used from different threads.
 //
 // Every member may throw Corvane2::ManagedException: a failure raised by the managed runtime or by
 // the dialog reaches the caller as that exception, with the original exception object in it.
-// Calls on one object must not overlap; different objects may be used from different threads.
 #pragma once
 
 #include <Corvane2/CameraBase.h>
@@ -28,7 +31,9 @@ public:
     CameraSelectionDlg(const CameraSelectionDlg&) = delete;
     CameraSelectionDlg& operator=(const CameraSelectionDlg&) = delete;
 
-    /// Runs the dialog modally and returns when the user has closed it.
+    /// Runs the dialog modally and returns when the user has closed it. As
+    /// CameraControlDlg::ShowModal: it belongs to the focused window of this process, and on a
+    /// thread that owns a GLib main context it runs that context while it waits (re-entrantly).
     ///
     /// *pOk receives true when the user confirmed, false otherwise; on false nothing else is read
     /// or written. On true, *pSize is read as the capacity of pGuid in records and then receives
