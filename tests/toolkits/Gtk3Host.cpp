@@ -30,6 +30,7 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer)
 void OnClicked(GtkButton* button, gpointer)
 {
     if (g_running) { // clicked again while a dialog of ours is up
+        HostDriver::ClickedDuringScenario();
         ++g_clicks;
         return;
     }

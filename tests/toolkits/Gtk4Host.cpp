@@ -43,6 +43,7 @@ void InSurface(GtkWidget* widget, double x, double y, int* sx, int* sy)
 void OnClicked(GtkButton* button, gpointer)
 {
     if (g_running) {
+        HostDriver::ClickedDuringScenario();
         ++g_clicks;
         return;
     }

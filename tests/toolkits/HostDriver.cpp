@@ -31,6 +31,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 std::atomic<int> g_failures{0};
+// The control dialog while it runs modally, and what its IsVisible answered from the host's
+// handler meanwhile (-1: not asked).
+std::atomic<Corvane2::CameraControlDlg*> g_modal{nullptr};
+std::atomic<int> g_visibleFromHandler{-1};
 
 void Check(bool ok, const std::string& what)
 {
@@ -304,6 +308,7 @@ void CheckOwnerRepaints(Observer& x, Window parentTop, const Host& host, const s
     XDamageSubtract(d, damage, None, None);
     XDestroyWindow(d, cover);
     XSync(d, False);
+    const auto uncovered = Clock::now();
     bool damaged = false, repainted = false;
     const auto end = Clock::now() + 5s;
     while (Clock::now() < end && !(damaged && repainted)) {
@@ -321,7 +326,8 @@ void CheckOwnerRepaints(Observer& x, Window parentTop, const Host& host, const s
     XDamageDestroy(d, damage);
     XSync(d, False);
     Check(damaged, what + ": DAMAGE reported on the main window after it was uncovered");
-    Check(repainted, what + ": the main window drew its area again");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - uncovered).count();
+    Check(repainted, what + ": the main window drew its area again (" + std::to_string(ms) + " ms after uncovering)");
 }
 
 void CheckTimerRuns(const Host& host, const std::string& what)
@@ -349,6 +355,8 @@ void CheckClickOnOwner(Observer& x, Window parentTop, Window modal, const Host& 
     XSync(d, False);
     Check(GuiTest::WaitUntil([&] { return host.clicks->load() > before; }, 5s),
           what + ": a click on the owner's button runs its handler meanwhile");
+    Check(g_visibleFromHandler.load() == 1,
+          what + ": the handler's IsVisible, called inside ShowModal, answers true");
     Check(x.Viewable(modal), what + ": the dialog stays up after the click on the owner");
 }
 
@@ -450,7 +458,9 @@ void RunScenario(unsigned long parentWindow, const Host& host)
             CloseWithEscape(w, *modal);
         });
         const auto started = Clock::now();
+        g_modal = &dialog;
         dialog.ShowModal();
+        g_modal = nullptr;
         watcher.join();
         Check(Clock::now() - started < 30s && !dialog.IsVisible(), "ShowModal returns once the user closed it");
     }
@@ -515,6 +525,13 @@ void RunWaylandScenario(const Host& host)
     dialog.ShowModal();
     watcher.join();
     Check(!dialog.IsVisible(), "ShowModal returns once the user closed it");
+}
+
+void ClickedDuringScenario()
+{
+    if (Corvane2::CameraControlDlg* modal = g_modal.load()) {
+        g_visibleFromHandler = modal->IsVisible() ? 1 : 0;
+    }
 }
 
 int Failures()

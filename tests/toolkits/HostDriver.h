@@ -56,6 +56,10 @@ void RunScenario(unsigned long parentWindow, const Host& host);
 /// timer keeps running while it is modal. Returns when the dialog is closed again.
 void RunWaylandScenario(const Host& host);
 
+/// For the host's button handler when it runs again while the scenario runs (a click during a
+/// modal dialog): calls into the library from there, re-entrantly, as a handler may.
+void ClickedDuringScenario();
+
 /// Failed checks so far.
 int Failures();
 

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     button->move(20, HostDriver::kAreaSize + 20);
     QObject::connect(button, &QPushButton::clicked, [&] {
         if (g_running) {
+            HostDriver::ClickedDuringScenario();
             ++g_clicks;
             return;
         }
