@@ -339,6 +339,55 @@ void CheckTimerRuns(const Host& host, const std::string& what)
                         std::to_string(500 / kTickMs) + " due)");
 }
 
+// A window manager's _NET_WM_PING to the owner while the modal dialog is up: a live client sends
+// it back to the root window at once; a frozen one is what desktops mark "not responding".
+void CheckAnswersPing(Observer& x, Window parentTop, const std::string& what)
+{
+    Display* d = x.display();
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    Atom* supported = nullptr;
+    int count = 0;
+    bool offers = false;
+    if (XGetWMProtocols(d, parentTop, &supported, &count) != 0) {
+        offers = std::find(supported, supported + count, ping) != supported + count;
+        XFree(supported);
+    }
+    Check(offers, what + ": the main window takes _NET_WM_PING");
+    if (!offers) {
+        return;
+    }
+    // Where the answer goes: toolkits send it to the root window for SubstructureNotify (GTK)
+    // or StructureNotify (Qt) listeners, besides the window manager's SubstructureRedirect.
+    XSelectInput(d, x.root(), SubstructureNotifyMask | StructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = parentTop;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    const long stamp = 424242;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(parentTop);
+    XSendEvent(d, parentTop, False, NoEventMask, &event);
+    XSync(d, False);
+    const auto sent = Clock::now();
+    bool answered = false;
+    while (!answered && Clock::now() - sent < 5s) {
+        while (!answered && XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            answered = e.type == ClientMessage && e.xclient.window == x.root() &&
+                       static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == stamp;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+    XSelectInput(d, x.root(), NoEventMask);
+    XSync(d, False);
+    Check(answered, what + ": the main window answers _NET_WM_PING (" + std::to_string(ms) + " ms)");
+}
+
 // A click on the owner's button while the modal dialog is up: nothing holds the owner's input
 // back (there is no window manager here, and with one the owner still gets it unless the window
 // manager itself refuses), so the click reaches the owner and its handler runs, inside ShowModal;
@@ -451,6 +500,7 @@ void RunScenario(unsigned long parentWindow, const Host& host)
             if (host.ticks != nullptr) {
                 CheckOwnerRepaints(w, w.TopLevel(parent), host, "ShowModal");
                 CheckTimerRuns(host, "ShowModal");
+                CheckAnswersPing(w, w.TopLevel(parent), "ShowModal");
             }
             if (host.clicks != nullptr) {
                 CheckClickOnOwner(w, w.TopLevel(parent), *modal, host, "ShowModal");
