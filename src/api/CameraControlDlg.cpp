@@ -2,7 +2,7 @@
 #include <Corvane2/CameraControlDlg.h>
 
 #include "api/ControlDlgImpl.h"
-#include "api/WidenText.h"
+#include "text/WidenText.h"
 
 #include <string>
 

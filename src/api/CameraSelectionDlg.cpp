@@ -2,7 +2,7 @@
 #include <Corvane2/CameraSelectionDlg.h>
 
 #include "api/SelectionDlgImpl.h"
-#include "api/WidenText.h"
+#include "text/WidenText.h"
 
 #include <string>
 

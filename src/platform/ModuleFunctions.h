@@ -1,9 +1,7 @@
-// The three Windows module functions the resolver uses: the interface its decision calls
-// (ModuleFunctions, so that tests can stand in for the system), and the system's own, a thin
-// stand-in taking and writing 16-bit text (char16_t), defined in ModuleFunctions_unix.cpp: the
-// lookup over dlopen, the release over dlclose, the path query over the platform leaf's path of
-// the mapped file (platform/MappedPath.h). A leaf: it uses nothing else of the library but other
-// leaves.
+// The three Windows module functions, the system's own: a thin stand-in taking and writing 16-bit
+// text (char16_t), defined in ModuleFunctions_unix.cpp: the lookup over dlopen, the release over
+// dlclose, the path query over the mapped file's path (MappedPath.h). The resolver's interface to
+// them, which its tests stand in for, is resolver/ModuleFunctions.h.
 //
 // They keep their Windows names and the behaviour the resolver relies on:
 //   LoadLibraryExW(name, nullptr, 0)  ~ dlopen(name, RTLD_LAZY | RTLD_NOLOAD): the handle of a
@@ -16,23 +14,6 @@
 
 #include <cstdint>
 #include <string_view>
-
-namespace AssemblyResolver {
-
-/// The three module functions the decision needs. They behave like the system functions below.
-class ModuleFunctions {
-public:
-    virtual ~ModuleFunctions() = default;
-    /// The module already loaded under fileName with one more reference on it, or null.
-    virtual void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) = 0;
-    /// Writes the module's full path (at most size units, zero included, cut short when longer);
-    /// returns the units written without the zero (size when cut short), 0 on failure.
-    virtual std::uint32_t GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size) = 0;
-    /// Gives back the reference taken by LoadLibraryExW.
-    virtual bool FreeLibrary(void* module) = 0;
-};
-
-} // namespace AssemblyResolver
 
 namespace Corvane2_Platform {
 
@@ -65,12 +46,18 @@ std::uint32_t WriteModulePath(std::string_view path, char16_t* buffer, std::uint
 /// when dlclose reports an error. The module stays loaded while other references hold it.
 bool FreeLibrary(HMODULE module) noexcept;
 
-/// The resolver's view of the functions above.
-class SystemModuleFunctions final : public AssemblyResolver::ModuleFunctions {
-public:
-    void* LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) override;
-    std::uint32_t GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size) override;
-    bool FreeLibrary(void* module) override;
+/// The functions above as members, for code that takes its module functions as a parameter
+/// (FindLibraryFolder in LibraryFolder.h).
+struct SystemModules {
+    HMODULE LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags) const noexcept
+    {
+        return Corvane2_Platform::LoadLibraryExW(fileName, hFile, flags);
+    }
+    std::uint32_t GetModuleFileNameW(HMODULE module, char16_t* buffer, std::uint32_t size) const noexcept
+    {
+        return Corvane2_Platform::GetModuleFileNameW(module, buffer, size);
+    }
+    bool FreeLibrary(HMODULE module) const noexcept { return Corvane2_Platform::FreeLibrary(module); }
 };
 
 } // namespace Corvane2_Platform
