@@ -2,9 +2,7 @@
 #include <Corvane2/CameraSelectionDlg.h>
 
 #include "api/SelectionDlgImpl.h"
-#include "text/WidenText.h"
-
-#include <string>
+#include "api/DialogTitle.h"
 
 namespace Corvane2 {
 
@@ -32,9 +30,7 @@ void CameraSelectionDlg::ShowModal(bool* pOk, ZVTGuid* pGuid, unsigned int* pSiz
 
 void CameraSelectionDlg::SetTitle(const char* title)
 {
-    const std::string narrow = title != nullptr ? title : "";
-    const std::u16string wide = WidenText(narrow);
-    m_pImpl->pBridge->SetTitle(wide.c_str());
+    m_pImpl->pBridge->SetTitle(DialogTitle(title).c_str());
 }
 
 } // namespace Corvane2
