@@ -1,8 +1,8 @@
 // CameraSelectionDlg: both operations forward to the bridge held by the private record.
 #include <Corvane2/CameraSelectionDlg.h>
 
-#include "api/SelectionDlgImpl.h"
 #include "api/DialogTitle.h"
+#include "api/SelectionDlgImpl.h"
 
 namespace Corvane2 {
 

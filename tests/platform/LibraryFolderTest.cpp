@@ -22,13 +22,18 @@ struct KeptCase {
     int expectedLookUps;
 };
 
-void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const KeptCase kKeptCases[] = {
     {"FoundFirstTimeIsKept", {u"/a/", u"/b/", std::nullopt}, {u"/a/", u"/a/", u"/a/"}, 1},
     {"FailedFirstTimeIsRetried", {std::nullopt, u"/a/", u"/b/"}, {std::nullopt, u"/a/", u"/a/"}, 2},
-    {"FailingEveryTimeIsAskedEveryTime", {std::nullopt, std::nullopt, std::nullopt},
-     {std::nullopt, std::nullopt, std::nullopt}, 3},
+    {"FailingEveryTimeIsAskedEveryTime",
+     {std::nullopt, std::nullopt, std::nullopt},
+     {std::nullopt, std::nullopt, std::nullopt},
+     3},
 };
 
 class KeptFolderTest : public ::testing::TestWithParam<KeptCase> {};
