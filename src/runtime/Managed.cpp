@@ -7,6 +7,7 @@
 
 #include <mono/metadata/debug-helpers.h>
 
+#include <algorithm>
 #include <string>
 
 namespace Corvane2_Runtime {
@@ -154,10 +155,12 @@ std::uint32_t ReadUInt32Words(Object* array, const char* const (&fields)[4], std
     // before every element to read is known to be there.
     Object* const* const elements =
         reinterpret_cast<Object* const*>(reinterpret_cast<const unsigned char*>(array) + layout.elements);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (elements[i] == nullptr) {
-            return i;
-        }
+    // The first loop only looks for a null element, touching nothing but the slots; the
+    // second copies. (Copying first would leave records written when element i is null.)
+    const std::uint32_t firstNull = static_cast<std::uint32_t>(
+        std::find(elements, elements + count, nullptr) - elements);
+    if (firstNull < count) {
+        return firstNull;
     }
     auto* const out = static_cast<unsigned char*>(records);
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -176,11 +176,18 @@ void EnterRuntimeSlow()
 
 MonoDomain* g_rootDomain = nullptr;
 
+// One call per call into managed code: the thread check and the domain check together.
 void* CallScope::Enter()
 {
-    EnterRuntime();
-    RootDomainScope root;
-    return root.Release();
+    if (!t_entered) {
+        EnterRuntimeSlow();
+    }
+    MonoDomain* const caller = mono_domain_get();
+    if (caller == g_rootDomain || caller == nullptr) {
+        return nullptr;
+    }
+    mono_domain_set(g_rootDomain, /*force=*/false);
+    return caller;
 }
 
 void CallScope::Leave(void* caller) noexcept
