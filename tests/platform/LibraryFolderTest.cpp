@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,7 +42,12 @@ class KeptFolderTest : public ::testing::TestWithParam<KeptCase> {};
 TEST_P(KeptFolderTest, KeepsTheFirstFolderFoundAndLooksAgainUntilThen)
 {
     const KeptCase& c = GetParam();
-    KeptFolder kept;
+    // Kept for the life of the process, as the library's own is: the folder it keeps is never
+    // released, and stays reachable from here.
+    static KeptFolder keptFolders[8];
+    static std::size_t used = 0;
+    ASSERT_LT(used, std::size(keptFolders));
+    KeptFolder& kept = keptFolders[used++];
     int lookUps = 0;
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
         const Answer got = kept.Get([&] { return c.lookUps.at(static_cast<std::size_t>(lookUps++)); });
