@@ -153,7 +153,7 @@ void LoadILHalf()
 
 } // namespace
 
-constinit thread_local bool t_entered = false;
+constinit thread_local bool t_entered __attribute__((tls_model("initial-exec"))) = false;
 
 void EnterRuntimeSlow()
 {
