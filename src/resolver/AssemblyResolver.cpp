@@ -22,8 +22,9 @@ namespace {
 // What the internal call answers; AssemblyResolver.cs reads the same values.
 enum ResolveOutcome : std::int32_t { kNoAnswer = 0, kAnswer = 1, kOutOfMemory = 2, kFailure = 3 };
 
-// Set by the first subscription: before it, the runtime cannot ask, and nothing is answered.
-std::atomic<bool> g_subscribed{false};
+// Set once the internal calls are registered, just before the first subscription: before that
+// the runtime cannot ask, and nothing is answered.
+std::atomic<bool> g_registered{false};
 
 // A text for the handler in native memory of its own (zero-terminated), which the handler gives
 // back through ReleaseText once it has made its string: nothing is kept between calls, on any
@@ -91,7 +92,7 @@ AssemblyResolver::AssemblyResolver()
                                                reinterpret_cast<const void*>(&FindCandidatePathCall));
         Corvane2_Runtime::RegisterInternalCall("AssemblyResolver.AssemblyResolver::ReleaseText",
                                                reinterpret_cast<const void*>(&ReleaseTextCall));
-        g_subscribed.store(true, std::memory_order_release);
+        g_registered.store(true, std::memory_order_release);
         return true;
     }();
     static_cast<void>(registered);
@@ -102,7 +103,7 @@ AssemblyResolver::AssemblyResolver()
 std::optional<std::u16string> AssemblyResolver::ResolveFailed(
     std::u16string_view requestedName, std::span<const std::u16string_view> referenceNames)
 {
-    if (!g_subscribed.load(std::memory_order_acquire)) {
+    if (!g_registered.load(std::memory_order_acquire)) {
         return std::nullopt; // no subscription yet, so not asked by the runtime
     }
     // The folder kept since it was first found; while none was found, looked up again.

@@ -3,7 +3,6 @@
 // Everything but allocation is noexcept here; std::bad_alloc is the only exception that can leave.
 #include "resolver/ResolveDecision.h"
 
-
 namespace AssemblyResolver {
 namespace {
 
