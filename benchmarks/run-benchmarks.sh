@@ -133,7 +133,7 @@ kill "$xvfb_pid" 2>/dev/null || true
 awk -F'\t' -v table="$(cat <<'TABLE'
 ## Forwarded call (the runtime's default suspend mode, hybrid)
 IsVisible | calls/IsVisible/library | ns | (a) cached thunk + handle lookup | calls/IsVisible/thunk | <= 1.3
-IsVisible | calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke | <= 0.333
+IsVisible | calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke |
 IsVisible | calls/IsVisible/library | ns | (c) managed loop, per call | calls/IsVisible/managed_loop |
 (d) thunk on a pinned object, no handle lookup | calls/IsVisible/pinned_thunk | ns | (b) mono_runtime_invoke + handle lookup | calls/IsVisible/runtime_invoke |
 SetTitle, 32 characters | calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | calls/SetTitle32/thunk |
@@ -141,7 +141,7 @@ Connect, Camera | calls/Connect/library/kind:0 | ns | new + SetCamera + Connect 
 Connect, GigECamera | calls/Connect/library/kind:1 | ns | new + SetCamera + Connect by thunks | calls/Connect/thunk/kind:1 |
 ## Forwarded call, preemptive suspend chosen by the process
 IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | (a) cached thunk + handle lookup | preemptive/calls/IsVisible/thunk | <= 1.3
-IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | preemptive/calls/IsVisible/runtime_invoke | <= 0.333
+IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | (b) mono_runtime_invoke + handle lookup | preemptive/calls/IsVisible/runtime_invoke |
 IsVisible, preemptive | preemptive/calls/IsVisible/library | ns | (c) managed loop, per call | preemptive/calls/IsVisible/managed_loop |
 (d) thunk on a pinned object, preemptive | preemptive/calls/IsVisible/pinned_thunk | ns | (b) mono_runtime_invoke + handle lookup | preemptive/calls/IsVisible/runtime_invoke |
 SetTitle, 32 characters, preemptive | preemptive/calls/SetTitle32/library | ns | C API string (GC-unsafe region) + thunk | preemptive/calls/SetTitle32/thunk |

@@ -2,10 +2,8 @@
 # The folders under src/ and their #include "folder/File.h" lines must form no cycle, and only
 # src/runtime/ may include the runtime's headers.
 #
-# A leaf is a header that includes nothing under src/ but leaves, whose source file (same name,
-# .cpp or _unix.cpp) includes nothing under src/ but that header and leaves. A leaf cannot lie on a cycle, so an
-# include of one adds no edge between folders: the library's text helpers, its own mapped path
-# and the resolver's platform piece are used from where they are needed.
+# Every such line counts, with no exceptions: no folder of src/ may include one that includes it
+# back, directly or through others.
 cmake_policy(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT files)
@@ -27,35 +25,7 @@ foreach(file IN LISTS files)
     endforeach()
 endforeach()
 
-# Leaves: grown until nothing more qualifies, since a leaf may use another leaf.
-set(leaves)
-set(grown TRUE)
-while(grown)
-    set(grown FALSE)
-    foreach(file IN LISTS files)
-        if(NOT file MATCHES "\\.h$" OR file IN_LIST leaves)
-            continue()
-        endif()
-        string(REGEX REPLACE "\\.h$" "" stem "${file}")
-        set(leaf TRUE)
-        foreach(user ${file} ${stem}.cpp ${stem}_unix.cpp)
-            if(DEFINED inc_${user})
-                set(others ${inc_${user}})
-                list(REMOVE_ITEM others ${file} ${leaves})
-                if(others)
-                    set(leaf FALSE)
-                endif()
-            endif()
-        endforeach()
-        if(leaf)
-            list(APPEND leaves ${file})
-            set(grown TRUE)
-        endif()
-    endforeach()
-endwhile()
-list(SORT leaves)
-
-# Folder edges, leaves left out.
+# Folder edges.
 set(folders)
 set(edges)
 foreach(file IN LISTS files)
@@ -63,7 +33,7 @@ foreach(file IN LISTS files)
     list(APPEND folders ${from})
     foreach(target IN LISTS inc_${file})
         string(REGEX REPLACE "/.*" "" to "${target}")
-        if(NOT to STREQUAL from AND NOT target IN_LIST leaves)
+        if(NOT to STREQUAL from)
             list(APPEND edges "${from}>${to}")
         endif()
     endforeach()
@@ -99,7 +69,6 @@ while(progress)
 endwhile()
 
 list(JOIN edges ", " edge_text)
-list(JOIN leaves ", " leaf_text)
 if(remaining)
     set(cycle_edges)
     foreach(edge IN LISTS edges)
@@ -108,6 +77,6 @@ if(remaining)
         endif()
     endforeach()
     list(JOIN cycle_edges ", " cycle_text)
-    message(FATAL_ERROR "Folder cycle under ${SOURCE_DIR}: ${cycle_text}\n(all edges: ${edge_text}; leaves: ${leaf_text})")
+    message(FATAL_ERROR "Folder cycle under ${SOURCE_DIR}: ${cycle_text}\n(all edges: ${edge_text})")
 endif()
-message(STATUS "Folders: ${edge_text}; leaves: ${leaf_text}")
+message(STATUS "Folders: ${edge_text}")

@@ -43,5 +43,9 @@ int main()
         // A missing companion, no display, or a failure inside a dialog.
         std::fprintf(stderr, "camera-app: %s\n", e.what());
         return 1;
+    } catch (const Corvane2::RuntimeError& e) {
+        // The managed runtime could not be made ready: no managed exception exists yet.
+        std::fprintf(stderr, "camera-app: %s\n", e.what());
+        return 1;
     }
 }

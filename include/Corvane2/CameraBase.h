@@ -51,6 +51,8 @@ public:
     /// Releases nothing.
     virtual ~CameraBase();
 
+    // The numbers are the dispatch table's slots, kept in one column.
+    // clang-format off
     // --- identity -------------------------------------------------------------------------
     virtual const char* GetModelName() const = 0;                                     //  1
     virtual const char* GetVendorName() const = 0;                                    //  2
@@ -121,6 +123,7 @@ public:
     // --- status ---------------------------------------------------------------------------
     virtual double GetTemperature() const = 0;                                        // 50
     virtual CameraStatus GetLastStatus() const = 0;                                   // 51
+    // clang-format on
 
 protected:
     /// The camera library's one data word. This library never initialises, reads or writes it.

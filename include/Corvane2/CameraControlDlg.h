@@ -13,7 +13,9 @@
 //
 // Every member may throw Corvane2::ManagedException: a failure raised by the managed runtime or by
 // the dialog reaches the caller as that exception, with the original exception object in it; the
-// object stays usable afterwards.
+// object stays usable afterwards. The constructor may also throw Corvane2::RuntimeError, for a
+// runtime that cannot be made ready, and every member std::bad_alloc. No other exception leaves
+// this library.
 //
 // The camera contract. The camera belongs to the application, which creates and destroys it; the
 // dialog only borrows it between Connect and Disconnect:
@@ -30,6 +32,8 @@
 
 #include <Corvane2/CameraBase.h>
 #include <Corvane2/Export.h>
+#include <Corvane2/ManagedException.h>
+#include <Corvane2/RuntimeError.h>
 
 namespace Corvane2 {
 
@@ -40,8 +44,10 @@ public:
     /// Creates the managed control dialog (not yet shown). Starts or joins the managed runtime on
     /// first use and registers the companion resolver first, so the companions are found in this
     /// library's folder.
-    /// @throws ManagedException when the dialog cannot be created (e.g. a companion is missing);
-    ///         std::bad_alloc when memory runs out. Nothing is left behind in either case.
+    /// @throws RuntimeError when the managed runtime cannot be made ready (before any managed
+    ///         object exists); ManagedException when the dialog cannot be created (e.g. a
+    ///         companion is missing); std::bad_alloc when memory runs out. Nothing is left behind
+    ///         in any case.
     CameraControlDlg();
     /// Drops this object's reference to the managed dialog. Calls nothing on the dialog: hide and
     /// Disconnect it first (see the camera contract above).

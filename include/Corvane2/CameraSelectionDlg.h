@@ -8,11 +8,15 @@
 // must not overlap; different objects may be used from different threads.
 //
 // Every member may throw Corvane2::ManagedException: a failure raised by the managed runtime or by
-// the dialog reaches the caller as that exception, with the original exception object in it.
+// the dialog reaches the caller as that exception, with the original exception object in it. The
+// constructor may also throw Corvane2::RuntimeError, for a runtime that cannot be made ready, and
+// every member std::bad_alloc. No other exception leaves this library.
 #pragma once
 
 #include <Corvane2/CameraBase.h>
 #include <Corvane2/Export.h>
+#include <Corvane2/ManagedException.h>
+#include <Corvane2/RuntimeError.h>
 
 namespace Corvane2 {
 
@@ -22,8 +26,10 @@ class CORVANE2GUI_API CameraSelectionDlg {
 public:
     /// Creates the managed selection dialog (not yet shown). Starts or joins the managed runtime
     /// on first use and registers the companion resolver first.
-    /// @throws ManagedException when the dialog cannot be created; std::bad_alloc when memory
-    ///         runs out. Nothing is left behind in either case.
+    /// @throws RuntimeError when the managed runtime cannot be made ready (before any managed
+    ///         object exists); ManagedException when the dialog cannot be created (e.g. a
+    ///         companion is missing); std::bad_alloc when memory runs out. Nothing is left behind
+    ///         in any case.
     CameraSelectionDlg();
     /// Drops this object's reference to the managed dialog; calls nothing on it.
     ~CameraSelectionDlg();
@@ -42,7 +48,8 @@ public:
     /// dialog's order; records after those are untouched. A capacity of 0, or one of 2^31 or
     /// more, writes no record (pGuid may then be null).
     /// @pre pOk and pSize point to writable storage; pGuid has room for capacity records.
-    /// @throws ManagedException for a failure of the dialog; what was written before it stays.
+    /// @throws ManagedException for a failure of the dialog or of a companion that does not
+    ///         match this library; *pOk, *pSize and pGuid are then left as they were.
     void ShowModal(bool* pOk, ZVTGuid* pGuid, unsigned int* pSize);
     /// Sets the dialog's title. Each byte of title becomes one 16-bit character, sign-extended:
     /// ASCII stays as it is, bytes 0x80-0xFF become U+FF80-U+FFFF (no code page, no UTF-8

@@ -2,9 +2,7 @@
 #include <Corvane2/CameraControlDlg.h>
 
 #include "api/ControlDlgImpl.h"
-#include "api/WidenText.h"
-
-#include <string>
+#include "api/DialogTitle.h"
 
 namespace Corvane2 {
 
@@ -40,10 +38,7 @@ bool CameraControlDlg::IsVisible() { return m_pImpl->pBridge->IsVisible(); }
 
 void CameraControlDlg::SetTitle(const char* title)
 {
-    // A null title is taken as an empty one rather than read through.
-    const std::string narrow = title != nullptr ? title : "";
-    const std::u16string wide = WidenText(narrow);
-    m_pImpl->pBridge->SetTitle(wide.c_str());
+    m_pImpl->pBridge->SetTitle(DialogTitle(title).c_str());
 }
 
 } // namespace Corvane2

@@ -1,10 +1,8 @@
 // CameraSelectionDlg: both operations forward to the bridge held by the private record.
 #include <Corvane2/CameraSelectionDlg.h>
 
+#include "api/DialogTitle.h"
 #include "api/SelectionDlgImpl.h"
-#include "api/WidenText.h"
-
-#include <string>
 
 namespace Corvane2 {
 
@@ -32,9 +30,7 @@ void CameraSelectionDlg::ShowModal(bool* pOk, ZVTGuid* pGuid, unsigned int* pSiz
 
 void CameraSelectionDlg::SetTitle(const char* title)
 {
-    const std::string narrow = title != nullptr ? title : "";
-    const std::u16string wide = WidenText(narrow);
-    m_pImpl->pBridge->SetTitle(wide.c_str());
+    m_pImpl->pBridge->SetTitle(DialogTitle(title).c_str());
 }
 
 } // namespace Corvane2

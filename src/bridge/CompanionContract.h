@@ -49,16 +49,17 @@ public:
 };
 
 /// Corvane2Managed.ManagedZVTGuid[]: the selection as the GUI companion returns it. Elements are
-/// read straight from the objects (plain loads of the four fields), with no managed call.
+/// read straight from the objects (Corvane2_Runtime::ReadUInt32Words), with no managed call.
 class ManagedZVTGuidArray : public ManagedObjectView {
 public:
     using ManagedObjectView::ManagedObjectView;
     /// Number of elements. The array must not be null.
     std::uint32_t Length() const;
     /// Copies elements 0 .. count-1 (count <= Length()) into records 0 .. count-1: the fields
-    /// value0..value3 of element i become words 0..3 of record i. Stops at the first null
-    /// element, leaving its record and all after it untouched; returns the number of records
-    /// written (count when no element was null).
+    /// value0..value3 of element i become words 0..3 of record i. Returns count; when an
+    /// element among them is null, returns its index and writes no record at all. Throws
+    /// ManagedException (System.MissingFieldException) when the companion's element type lacks
+    /// one of the four uint fields.
     std::uint32_t CopyTo(std::uint32_t count, Corvane2::ZVTGuid* records) const;
 };
 

@@ -17,18 +17,27 @@ ILBridge_CameraControlDialog::ILBridge_CameraControlDialog()
     m_dialog = CameraControlDialog::New();
 }
 
+namespace {
+
+// A new managed camera of the kind Managed, bound to camera (its view of that kind, or null),
+// connected to the dialog.
+template <class Managed, class Native>
+void ConnectAs(gcroot<CameraControlDialog>& dialog, Native* camera)
+{
+    const Managed managed = Managed::New();
+    managed.SetCamera(camera);
+    dialog->Connect(managed);
+}
+
+} // namespace
+
+// The GigE view is tried first; only an object that is no GigECamera is asked for its Camera view.
 void ILBridge_CameraControlDialog::Connect(Corvane2::CameraBase* pCamera)
 {
-    if (AsGigECamera(pCamera) == nullptr) {
-        Corvane2::Camera* camera = AsCamera(pCamera);
-        const ManagedCamera managed = ManagedCamera::New();
-        managed.SetCamera(camera);
-        m_dialog->Connect(managed);
+    if (Corvane2::GigECamera* gige = AsGigECamera(pCamera)) {
+        ConnectAs<ManagedGigECamera>(m_dialog, gige);
     } else {
-        Corvane2::GigECamera* camera = AsGigECamera(pCamera);
-        const ManagedGigECamera managed = ManagedGigECamera::New();
-        managed.SetCamera(camera);
-        m_dialog->Connect(managed);
+        ConnectAs<ManagedCamera>(m_dialog, AsCamera(pCamera));
     }
 }
 

@@ -21,7 +21,8 @@ public:
 
     /// Runs the dialog and writes its answer to *pOk. Only on true: reads the capacity from
     /// *pSize, writes the number of selected cameras to *pSize and copies as many identifiers as
-    /// fit into pGuid (a capacity with bit 31 set counts as negative: none are copied).
+    /// fit into pGuid (a capacity with bit 31 set counts as negative: none are copied). When a
+    /// call fails, nothing has been written through any of the three.
     void ShowModal(bool* pOk, Corvane2::ZVTGuid* pGuid, unsigned int* pSize);
     /// `title`: zero-terminated 16-bit text, copied into a new runtime string.
     void SetTitle(const char16_t* title);

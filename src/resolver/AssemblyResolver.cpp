@@ -2,7 +2,7 @@
 // internal call FindCandidatePath behind which it makes its decision.
 #include "resolver/AssemblyResolver.h"
 
-#include "resolver/ModuleFunctions.h"
+#include "platform/LibraryFolder.h"
 #include "resolver/ResolveDecision.h"
 #include "runtime/Managed.h"
 #include "text/Utf16.h"
@@ -22,10 +22,9 @@ namespace {
 // What the internal call answers; AssemblyResolver.cs reads the same values.
 enum ResolveOutcome : std::int32_t { kNoAnswer = 0, kAnswer = 1, kOutOfMemory = 2, kFailure = 3 };
 
-// The library's folder, taken once at the first subscription and never destroyed: a handler may
-// still run on another thread, or from a late exit handler, after the library's static storage
-// would have been torn down. Null until then; pointing to "none" when the folder was not found.
-std::atomic<const std::optional<std::u16string>*> g_libraryFolder{nullptr};
+// Set once the internal calls are registered, just before the first subscription: before that
+// the runtime cannot ask, and nothing is answered.
+std::atomic<bool> g_registered{false};
 
 // A text for the handler in native memory of its own (zero-terminated), which the handler gives
 // back through ReleaseText once it has made its string: nothing is kept between calls, on any
@@ -84,18 +83,16 @@ void ReleaseTextCall(const char16_t* text)
 
 AssemblyResolver::AssemblyResolver()
 {
-    // Registered, and the library's folder taken, before the first subscription, so before any
-    // handler can run. The folder is that of the file the kernel has mapped for this library,
-    // read once: later changes to links or the working directory move nothing.
+    // Registered, and the library's folder looked up, before the first subscription, so before
+    // any handler can run. The folder is that of the file the kernel has mapped for this
+    // library, kept once found: later changes to links or the working directory move nothing.
     static const bool registered = [] {
-        Corvane2_Platform::SystemModuleFunctions modules;
-        // Never destroyed (see g_libraryFolder).
-        g_libraryFolder.store(new std::optional<std::u16string>(FindLibraryFolder(modules)),
-                              std::memory_order_release);
+        static_cast<void>(Corvane2_Platform::LibraryFolder());
         Corvane2_Runtime::RegisterInternalCall("AssemblyResolver.AssemblyResolver::FindCandidatePath",
                                                reinterpret_cast<const void*>(&FindCandidatePathCall));
         Corvane2_Runtime::RegisterInternalCall("AssemblyResolver.AssemblyResolver::ReleaseText",
                                                reinterpret_cast<const void*>(&ReleaseTextCall));
+        g_registered.store(true, std::memory_order_release);
         return true;
     }();
     static_cast<void>(registered);
@@ -106,11 +103,11 @@ AssemblyResolver::AssemblyResolver()
 std::optional<std::u16string> AssemblyResolver::ResolveFailed(
     std::u16string_view requestedName, std::span<const std::u16string_view> referenceNames)
 {
-    const std::optional<std::u16string>* const folder = g_libraryFolder.load(std::memory_order_acquire);
-    if (folder == nullptr) {
+    if (!g_registered.load(std::memory_order_acquire)) {
         return std::nullopt; // no subscription yet, so not asked by the runtime
     }
-    return FindCandidatePath(requestedName, referenceNames, *folder);
+    // The folder kept since it was first found; while none was found, looked up again.
+    return FindCandidatePath(requestedName, referenceNames, Corvane2_Platform::LibraryFolder());
 }
 
 } // namespace AssemblyResolver

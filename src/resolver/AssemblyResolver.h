@@ -25,8 +25,9 @@ public:
 
     /// The native half of OnResolveFailed: the file that answers a failed load of requestedName,
     /// given this library's reference display names in order, or none. The library's folder is
-    /// the one taken at the first construction, through the system's module functions, from the
-    /// file the kernel has mapped for the library; none before that.
+    /// Corvane2_Platform::LibraryFolder(): the file the kernel has mapped for the library, kept
+    /// from the first look-up that found it (at the first construction, or at a later request
+    /// when that one failed); none before the first construction.
     static std::optional<std::u16string> ResolveFailed(
         std::u16string_view requestedName, std::span<const std::u16string_view> referenceNames);
 };

@@ -19,12 +19,14 @@
 // - Anything missing or unreadable (no folder, no manifest, a file cut short, a file that will not
 //   load, a symbol that is not there) skips that image or all of them, silently: the dialogs
 //   work without.
-// - Only absolute paths from the file the library is mapped from (the same folder the companions
-//   come from): nothing is looked for relative to the current directory, and links re-pointed
-//   since the library was loaded change nothing.
+// - Only absolute paths in the library's folder, found by the same rule as the companions' folder
+//   (platform/LibraryFolder.h: the mapped file, which must carry the library's own file name):
+//   nothing is looked for relative to the current directory, links re-pointed since the library
+//   was loaded change nothing, and a library renamed gets neither companions nor images.
 #include "runtime/ManagedPrivate.h"
 
-#include "platform/MappedPath.h"
+#include "platform/LibraryFolder.h"
+#include "text/Utf16.h"
 
 #include <mono/jit/jit.h>
 
@@ -46,15 +48,17 @@ namespace {
 
 constexpr std::size_t kManifestLimit = 64 * 1024;
 
-// The folder of the file this library is mapped from; empty when unknown.
-std::string LibraryFolder()
+// The library's folder, without its final separator, by the rule the companions' folder follows
+// too (platform/LibraryFolder.h); empty when there is none.
+std::string AotLibraryFolder()
 {
-    char path[PATH_MAX];
-    if (!Corvane2_Platform::OwnMappedPath(path) || path[0] != '/') {
+    const std::optional<std::u16string> folder = Corvane2_Platform::LibraryFolder();
+    if (!folder) {
         return {};
     }
-    const std::string file(path);
-    return file.substr(0, file.rfind('/'));
+    // Well-formed: the path query refuses a path that is not.
+    const std::string narrow = Corvane2_Text::Utf16ToUtf8(*folder);
+    return narrow.substr(0, narrow.size() - 1);
 }
 
 bool ReadSmallFile(const std::string& path, std::string* text)
@@ -137,7 +141,7 @@ bool SameRuntimeBuild(const std::string& manifest, const std::string& running)
 
 void RegisterAheadOfTimeImages()
 {
-    const std::string folder = LibraryFolder();
+    const std::string folder = AotLibraryFolder();
     if (folder.empty()) {
         return;
     }

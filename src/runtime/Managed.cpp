@@ -7,7 +7,7 @@
 
 #include <mono/metadata/debug-helpers.h>
 
-#include <stdexcept>
+#include <algorithm>
 #include <string>
 
 namespace Corvane2_Runtime {
@@ -81,25 +81,8 @@ Object* NewString(const char16_t* text)
     // Made by managed code (Marshal.PtrToStringUni copies the units up to the first zero unit):
     // allocating through the C API from a thread in GC-safe mode aborts the process under the
     // default thread-suspend mode as soon as the allocation has to start a collection.
-    using Function = MonoObject* (*)(const void*, MonoObject**);
-    static const Function ptrToStringUni = [] {
-        EnterRuntime();
-        MonoClass* marshal = mono_class_from_name(mono_get_corlib(), "System.Runtime.InteropServices", "Marshal");
-        MonoMethod* method = marshal ? mono_class_get_method_from_name(marshal, "PtrToStringUni", 1) : nullptr;
-        if (method == nullptr) {
-            throw std::runtime_error("Corvane2GUI: the runtime has no Marshal.PtrToStringUni(IntPtr)");
-        }
-        const detail::RootDomainScope root;
-        return reinterpret_cast<Function>(mono_method_get_unmanaged_thunk(method));
-    }();
-    EnterRuntime();
-    const detail::RootDomainScope root;
-    MonoObject* exception = nullptr;
-    MonoObject* string = ptrToStringUni(text, &exception);
-    if (exception != nullptr) {
-        ThrowManagedException(FromMono(exception));
-    }
-    return FromMono(string);
+    static const Thunk<Object*(void*)> make{"Corvane2GUI.ManagedSupport", "NewString"};
+    return make(const_cast<char16_t*>(text));
 }
 
 std::u16string_view StringUnits(Object* string) noexcept
@@ -112,28 +95,86 @@ std::u16string_view StringUnits(Object* string) noexcept
             static_cast<std::size_t>(mono_string_length(s))};
 }
 
+namespace {
+
+// Where the words of the element class lie in each element, and where the element slots start in
+// an array object (the same for every one-dimensional array).
+struct WordLayout {
+    std::uintptr_t elements;
+    std::uint32_t offsets[4];
+    bool adjacent; // the four words one after another, as the runtime lays out four uint fields
+};
+
+// The offset of the public uint instance field `name` of `element`, counted from the start of the
+// object, header included.
+std::uint32_t WordOffset(MonoClass* element, const char* name)
+{
+    MonoClassField* field = element ? mono_class_get_field_from_name(element, name) : nullptr;
+    if (field == nullptr || mono_type_get_type(mono_field_get_type(field)) != MONO_TYPE_U4 ||
+        (mono_field_get_flags(field) & 0x10 /* FIELD_ATTRIBUTE_STATIC */) != 0) {
+        // A companion that does not match the contract: reported as the runtime reports a member
+        // it cannot find, made and thrown by managed code.
+        const std::string text = (element ? FullTypeName(element) : std::string("The array's element type")) +
+                                 " has no uint instance field '" + name + "', which Corvane2GUI reads";
+        const std::u16string units = Corvane2_Text::Utf8ToUtf16(text);
+        static const Thunk<void(void*)> missing{"Corvane2GUI.ManagedSupport", "ThrowMissingField"};
+        missing(const_cast<char16_t*>(units.c_str()));
+        throw Corvane2::RuntimeError("Corvane2GUI: " + text); // not reached: the call throws
+    }
+    return mono_field_get_offset(field);
+}
+
+} // namespace
+
 std::uint32_t ArrayLength(Object* array)
 {
     return static_cast<std::uint32_t>(mono_array_length(reinterpret_cast<MonoArray*>(ToMono(array))));
 }
 
-std::uintptr_t detail::ArrayElementsOffset(Object* array)
+std::uint32_t ReadUInt32Words(Object* array, const char* const (&fields)[4], std::uint32_t count, void* records)
 {
-    const char* first = mono_array_addr_with_size(reinterpret_cast<MonoArray*>(ToMono(array)), sizeof(MonoObject*), 0);
-    return static_cast<std::uintptr_t>(first - reinterpret_cast<const char*>(array));
-}
-
-UInt32Field UInt32Field::OfArrayElement(Object* array, const char* name)
-{
-    MonoClass* element = mono_class_get_element_class(mono_object_get_class(ToMono(array)));
-    MonoClassField* field = element ? mono_class_get_field_from_name(element, name) : nullptr;
-    if (field == nullptr || mono_type_get_type(mono_field_get_type(field)) != MONO_TYPE_U4 ||
-        (mono_field_get_flags(field) & 0x10 /* FIELD_ATTRIBUTE_STATIC */) != 0) {
-        throw std::runtime_error(std::string("Corvane2GUI: the companion's element type has no "
-                                             "uint instance field '") + name + "'");
+    if (count == 0) {
+        return 0;
     }
-    // The offset counts from the start of the object, header included.
-    return UInt32Field(mono_field_get_offset(field));
+    static const WordLayout layout = [&] {
+        MonoArray* const monoArray = reinterpret_cast<MonoArray*>(ToMono(array));
+        MonoClass* const element = mono_class_get_element_class(mono_object_get_class(ToMono(array)));
+        WordLayout found{};
+        found.elements = static_cast<std::uintptr_t>(
+            mono_array_addr_with_size(monoArray, sizeof(MonoObject*), 0) - reinterpret_cast<const char*>(array));
+        for (int i = 0; i < 4; ++i) {
+            found.offsets[i] = WordOffset(element, fields[i]);
+        }
+        found.adjacent = found.offsets[1] == found.offsets[0] + 4 && found.offsets[2] == found.offsets[0] + 8 &&
+                         found.offsets[3] == found.offsets[0] + 12;
+        return found;
+    }();
+
+    // The loops are what a large selection costs: plain loads from the element slots, then one
+    // 16-byte copy per identifier when the four fields lie one after another. Nothing is written
+    // before every element to read is known to be there.
+    Object* const* const elements =
+        reinterpret_cast<Object* const*>(reinterpret_cast<const unsigned char*>(array) + layout.elements);
+    // The first loop only looks for a null element, touching nothing but the slots; the
+    // second copies. (Copying first would leave records written when element i is null.)
+    const std::uint32_t firstNull = static_cast<std::uint32_t>(
+        std::find(elements, elements + count, nullptr) - elements);
+    if (firstNull < count) {
+        return firstNull;
+    }
+    auto* const out = static_cast<unsigned char*>(records);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto* element = reinterpret_cast<const unsigned char*>(elements[i]);
+        unsigned char* const record = out + std::size_t{16} * i;
+        if (layout.adjacent) {
+            __builtin_memcpy(record, element + layout.offsets[0], 16);
+        } else {
+            for (int word = 0; word < 4; ++word) {
+                __builtin_memcpy(record + 4 * word, element + layout.offsets[word], 4);
+            }
+        }
+    }
+    return count;
 }
 
 void ThrowManagedException(Object* exception)
@@ -169,7 +210,7 @@ void* LookUpThunk(const char* className, const char* method, int parameterCount)
     MonoClass* klass = mono_class_from_name(detail::ILHalfImage(), ns.c_str(), name.c_str());
     MonoMethod* found = klass ? mono_class_get_method_from_name(klass, method, parameterCount) : nullptr;
     if (found == nullptr) {
-        throw std::runtime_error("Corvane2GUI: the IL half has no method " + qualified + "." + method);
+        throw Corvane2::RuntimeError("Corvane2GUI: the IL half has no method " + qualified + "." + method);
     }
     // Compiled in the root domain, like everything the thunk's method runs (see RootDomainScope).
     const detail::RootDomainScope root;

@@ -16,19 +16,14 @@
 // Files of the layer: Managed.h (this interface), Managed.cpp (its calls), ManagedStartup.cpp
 // (joining or starting the runtime, attaching threads, loading the IL half), AheadOfTimeImages.cpp
 // (precompiled code offered to a runtime the library starts), ManagedPrivate.h (the runtime's
-// headers, for those three only), ManagedException.cpp (the public exception type).
+// headers, the domain and thread state, for those three only), ManagedException.cpp and
+// RuntimeError.cpp (the public exception types).
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <type_traits>
-
-// The one runtime function called from inline code here, on every call into managed code: the
-// current domain of the calling thread (its type stays opaque).
-struct _MonoDomain;
-extern "C" _MonoDomain* mono_domain_get(void);
 
 namespace Corvane2_Runtime {
 
@@ -38,24 +33,12 @@ struct Object;
 /// The integer value of a GC handle.
 using Handle = std::uint32_t;
 
-namespace detail {
-// Checked on every call in, so read with a plain thread-pointer load rather than through
-// __tls_get_addr: the runtime library that this library needs uses static TLS already, so this
-// adds no new condition for loading the library.
-extern constinit thread_local bool t_entered __attribute__((tls_model("initial-exec")));
-void EnterRuntimeSlow();
-} // namespace detail
-
 /// Makes the calling thread ready to call managed code: the first call in the process joins the
 /// runtime already running in it or starts one, and loads the IL half; the first call on a thread
 /// attaches that thread (exactly once: attaching an attached thread can abort the process).
-/// Throws ManagedException or std::runtime_error when the runtime cannot be made ready.
-inline void EnterRuntime()
-{
-    if (!detail::t_entered) {
-        detail::EnterRuntimeSlow();
-    }
-}
+/// Throws Corvane2::RuntimeError when the runtime cannot be made ready (ManagedException when a
+/// managed call on the way reports an exception).
+void EnterRuntime();
 
 // --- GC handles (strong, "normal" kind) ---------------------------------------------------
 /// A new strong handle with no target.
@@ -79,42 +62,15 @@ std::u16string_view StringUnits(Object* string) noexcept;
 /// Number of elements of a one-dimensional array.
 std::uint32_t ArrayLength(Object* array);
 
-namespace detail {
-/// Where the elements of a one-dimensional array start, counted from the start of the array
-/// object; the same for every such array.
-std::uintptr_t ArrayElementsOffset(Object* array);
-} // namespace detail
-
-/// The element slots of a one-dimensional array of references (ArrayLength of them), found at an
-/// offset asked of the runtime once: reading them is a plain load, no call into the runtime. Valid
-/// while the array is held on the stack.
-inline Object* const* ArrayElements(Object* array)
-{
-    static const std::uintptr_t elements = detail::ArrayElementsOffset(array);
-    return reinterpret_cast<Object* const*>(reinterpret_cast<const unsigned char*>(array) + elements);
-}
-
-/// Reads one public 32-bit unsigned instance field by its cached offset. Built once per class
-/// and field name; reading is a plain load, no call into the runtime.
-class UInt32Field {
-public:
-    /// The field `name` of the element class of `array` (an array of a class type).
-    /// Throws std::runtime_error when there is no such uint field.
-    static UInt32Field OfArrayElement(Object* array, const char* name);
-    std::uint32_t Read(Object* object) const noexcept
-    {
-        std::uint32_t value;
-        __builtin_memcpy(&value, reinterpret_cast<const unsigned char*>(object) + m_offset,
-                         sizeof value);
-        return value;
-    }
-    /// Offset of the field from the start of the object, header included.
-    std::uint32_t Offset() const noexcept { return m_offset; }
-
-private:
-    explicit UInt32Field(std::uint32_t offset) : m_offset(offset) {}
-    std::uint32_t m_offset;
-};
+/// Reads the public uint instance fields `fields[0..3]` of elements 0 .. count-1 (count <=
+/// ArrayLength) of a one-dimensional array of a class type: the fields of element i become words
+/// 0..3 of record i, the 16 bytes at records + 16 i. Returns count when every element was read; when element i is null, returns i
+/// and writes nothing at all. The element class's layout is looked up at the first call and kept
+/// (one companion is loaded per process); reading is then plain loads, no call into the runtime.
+/// When the element class lacks one of the fields as a uint instance field, throws
+/// ManagedException holding the runtime's System.MissingFieldException that names it.
+std::uint32_t ReadUInt32Words(Object* array, const char* const (&fields)[4], std::uint32_t count,
+                              void* records);
 
 // --- exceptions --------------------------------------------------------------------------
 /// Turns a managed exception object into Corvane2::ManagedException and throws it.
@@ -124,7 +80,7 @@ private:
 
 // --- calls into the IL half --------------------------------------------------------------
 /// The unmanaged thunk of the static method `method` with `parameterCount` parameters of the
-/// IL half's class `className` ("Namespace.Class"). Throws std::runtime_error if there is none.
+/// IL half's class `className` ("Namespace.Class"). Throws Corvane2::RuntimeError if there is none.
 void* LookUpThunk(const char* className, const char* method, int parameterCount);
 
 /// Makes `function` the native body of the IL half's internal call `name`
@@ -138,40 +94,26 @@ void RegisterInternalCall(const char* name, const void* function);
 std::span<const std::u16string_view> ILHalfReferenceNames() noexcept;
 
 namespace detail {
-/// The root domain, set once the runtime is joined or started (the runtime's own type, opaque here).
-extern ::_MonoDomain* g_rootDomain;
-/// Makes the root domain current on the calling thread.
-void EnterRootDomain() noexcept;
-/// Makes `caller` current again.
-void LeaveRootDomain(::_MonoDomain* caller) noexcept;
-
-/// The root domain is current for the scope's life; the caller's own domain comes back after it.
-/// The library's managed half lives in the root domain whatever domain a caller is in: the IL
-/// half is loaded there, its thunks are compiled and run there and the companions and dialogs
-/// live there, so nothing of it goes away when a child domain is unloaded. (A thunk runs in the
-/// domain current on the thread, not in the one it was compiled in.) Only a managed host's child
-/// domain ever makes a switch: otherwise this costs one call into the runtime.
-class RootDomainScope {
+/// For the length of one call into managed code: the calling thread is ready (EnterRuntime), and
+/// the root domain, where the library's managed half lives, is current; the caller's own domain
+/// comes back after it (ManagedPrivate.h says why).
+class CallScope {
 public:
-    RootDomainScope() noexcept : m_caller(::mono_domain_get())
-    {
-        if (m_caller == g_rootDomain || m_caller == nullptr) {
-            m_caller = nullptr;
-        } else {
-            EnterRootDomain();
-        }
-    }
-    ~RootDomainScope()
+    CallScope() : m_caller(Enter()) {}
+    ~CallScope()
     {
         if (m_caller != nullptr) {
-            LeaveRootDomain(m_caller);
+            Leave(m_caller);
         }
     }
-    RootDomainScope(const RootDomainScope&) = delete;
-    RootDomainScope& operator=(const RootDomainScope&) = delete;
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
 
 private:
-    ::_MonoDomain* m_caller;
+    /// The caller's domain when it had to be switched, or null.
+    static void* Enter();
+    static void Leave(void* caller) noexcept;
+    void* m_caller;
 };
 } // namespace detail
 
@@ -192,8 +134,7 @@ public:
 
     R operator()(Args... args) const
     {
-        EnterRuntime();
-        const detail::RootDomainScope root;
+        const detail::CallScope scope;
         Object* exception = nullptr;
         if constexpr (std::is_void_v<R>) {
             m_function(args..., &exception);

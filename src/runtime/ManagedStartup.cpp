@@ -16,7 +16,6 @@
 
 #include <mutex>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,7 +96,7 @@ void StartOrJoinRuntime()
     // MONO_THREADS_SUSPEND): the library sets none, so a host's choice holds.
     MonoDomain* domain = mono_jit_init_version("Corvane2GUI", kRuntimeVersion);
     if (domain == nullptr) {
-        throw std::runtime_error("Corvane2GUI: the managed runtime could not be started");
+        throw Corvane2::RuntimeError("Corvane2GUI: the managed runtime could not be started");
     }
     if (!processConfiguresRuntime) {
         // The runtime's SIGABRT handler only reports; managed code does not need it.
@@ -131,13 +130,13 @@ void StayLoaded()
 {
     char path[PATH_MAX];
     if (!Corvane2_Platform::OwnMappedPath(path)) {
-        throw std::runtime_error("Corvane2GUI: the library cannot find its own mapping");
+        throw Corvane2::RuntimeError("Corvane2GUI: the library cannot find its own mapping");
     }
     // The path of this library's own file finds this very object (the loader compares the file's
     // identity, and RTLD_NOLOAD never loads another); RTLD_NODELETE then holds it.
     void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     if (handle == nullptr) {
-        throw std::runtime_error("Corvane2GUI: the library cannot keep itself loaded");
+        throw Corvane2::RuntimeError("Corvane2GUI: the library cannot keep itself loaded");
     }
     dlclose(handle); // only the extra reference goes; the library stays mapped
 }
@@ -155,14 +154,14 @@ void LoadILHalf()
         static_cast<std::uint32_t>(kEmbeddedILHalf_size), /*need_copy=*/true, &status,
         /*refonly=*/false, /*name=*/nullptr);
     if (image == nullptr || status != MONO_IMAGE_OK) {
-        throw std::runtime_error("Corvane2GUI: the embedded IL half is not a valid image");
+        throw Corvane2::RuntimeError("Corvane2GUI: the embedded IL half is not a valid image");
     }
     // The assembly takes over the image's reference; both live as long as the process.
     // Absolute, in a folder that can hold no file: the runtime probes this folder for references.
     MonoAssembly* assembly =
         mono_assembly_load_from_full(image, "/dev/null/Corvane2GUI_v140.dll", &status, false);
     if (assembly == nullptr || status != MONO_IMAGE_OK) {
-        throw std::runtime_error("Corvane2GUI: the embedded IL half could not be loaded");
+        throw Corvane2::RuntimeError("Corvane2GUI: the embedded IL half could not be loaded");
     }
     g_ilHalfImage = mono_assembly_get_image(assembly);
     auto* references = new ReferenceNames{ReadReferenceNames(g_ilHalfImage), {}};
@@ -172,7 +171,7 @@ void LoadILHalf()
 
 } // namespace
 
-constinit thread_local bool t_entered = false;
+constinit thread_local bool t_entered __attribute__((tls_model("initial-exec"))) = false;
 
 void EnterRuntimeSlow()
 {
@@ -196,14 +195,23 @@ void EnterRuntimeSlow()
 
 MonoDomain* g_rootDomain = nullptr;
 
-void EnterRootDomain() noexcept
+// One call per call into managed code: the thread check and the domain check together.
+void* CallScope::Enter()
 {
+    if (!t_entered) {
+        EnterRuntimeSlow();
+    }
+    MonoDomain* const caller = mono_domain_get();
+    if (caller == g_rootDomain || caller == nullptr) {
+        return nullptr;
+    }
     mono_domain_set(g_rootDomain, /*force=*/false);
+    return caller;
 }
 
-void LeaveRootDomain(MonoDomain* caller) noexcept
+void CallScope::Leave(void* caller) noexcept
 {
-    mono_domain_set(caller, /*force=*/true);
+    mono_domain_set(static_cast<MonoDomain*>(caller), /*force=*/true);
 }
 
 MonoImage* ILHalfImage()
@@ -214,6 +222,13 @@ MonoImage* ILHalfImage()
 } // namespace Corvane2_Runtime::detail
 
 namespace Corvane2_Runtime {
+
+void EnterRuntime()
+{
+    if (!detail::t_entered) {
+        detail::EnterRuntimeSlow();
+    }
+}
 
 std::span<const std::u16string_view> ILHalfReferenceNames() noexcept
 {

@@ -13,6 +13,19 @@ namespace Corvane2GUI
             gcHandle.Target = target;
         }
 
+        // A new string of the zero-terminated 16-bit text at `text` (the units before the zero).
+        private static string NewString(IntPtr text)
+        {
+            return Marshal.PtrToStringUni(text);
+        }
+
+        // A companion type that lacks a member the library reads in place: the runtime's own
+        // report of a missing member, with `message` (zero-terminated 16-bit text) saying which.
+        private static void ThrowMissingField(IntPtr message)
+        {
+            throw new MissingFieldException(Marshal.PtrToStringUni(message));
+        }
+
         // Built in managed code so that its constructor runs the normal way.
         private static object NewNullReferenceException()
         {

@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -167,57 +168,63 @@ TEST_F(SelectionDialogTest, SetTitleWidensEachByte)
 
 // --- companion faults ----------------------------------------------------------------------
 
-TEST_F(SelectionDialogTest, FailingSelectionLeavesFlagSetAndCountAtCapacity)
+// Every way ShowModal can fail after the dialog was built: the caller catches ManagedException
+// (the probe's own exception where the probe threw), and nothing was written through pOk, pSize or
+// pGuid, whatever they held before.
+struct FailureCase {
+    const char* name;
+    std::function<void()> instruct; // what the probe is told before ShowModal
+    const char* typeName;           // the managed exception's type
+    bool probeThrew;                // the exception is the one the probe threw
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+const FailureCase kFailureCases[] = {
+    {"ShowModalThrows", [] { ProbeJournal::ThrowFrom("CameraSelectionDialog.ShowModal"); },
+     "System.InvalidOperationException", true},
+    {"GetSelectedCameraGuidsThrows",
+     [] { ProbeJournal::ThrowFrom("CameraSelectionDialog.GetSelectedCameraGuids"); },
+     "System.InvalidOperationException", true},
+    {"NullArray", [] { ProbeJournal::SetSelectionNullArray(); }, "System.NullReferenceException", false},
+    {"NullElementWithinTheCapacity", [] { ProbeJournal::SetSelectionNullElementAt(2); },
+     "System.NullReferenceException", false},
+};
+
+class SelectionFailure : public SelectionDialogTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SelectionFailure, CallerCatchesManagedExceptionAndNothingIsWritten)
 {
-    ProbeJournal::SetShowModalAnswer(true);
-    ProbeJournal::ThrowFrom("CameraSelectionDialog.GetSelectedCameraGuids");
-    bool ok = false;
-    unsigned int size = 7;
-    ZVTGuid records[7]{};
-    try {
-        dialog->ShowModal(&ok, records, &size);
-        FAIL() << "no exception";
-    } catch (const ManagedException& e) {
-        EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
+    const FailureCase& c = GetParam();
+    for (const bool okBefore : {false, true}) {
+        ProbeJournal::SetShowModalAnswer(true);
+        ProbeJournal::SetSelection(Selection(4));
+        c.instruct();
+        bool ok = okBefore;
+        unsigned int size = 4;
+        ZVTGuid records[4];
+        for (ZVTGuid& r : records) {
+            r.value[0] = r.value[1] = r.value[2] = r.value[3] = kUntouched;
+        }
+        try {
+            dialog->ShowModal(&ok, records, &size);
+            ADD_FAILURE() << "no exception";
+        } catch (const ManagedException& e) {
+            EXPECT_EQ(e.typeName(), c.typeName);
+            if (c.probeThrew) {
+                EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
+            }
+        }
+        EXPECT_EQ(ok, okBefore);
+        EXPECT_EQ(size, 4u);
+        for (const ZVTGuid& r : records) {
+            EXPECT_THAT(r.value, ElementsAre(kUntouched, kUntouched, kUntouched, kUntouched));
+        }
+        ProbeJournal::Clear();
     }
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(size, 7u);
 }
 
-TEST_F(SelectionDialogTest, NullArrayIsTheRuntimesNullReferenceBeforeTheCount)
-{
-    ProbeJournal::SetShowModalAnswer(true);
-    ProbeJournal::SetSelectionNullArray();
-    bool ok = false;
-    unsigned int size = 4;
-    ZVTGuid records[4]{};
-    try {
-        dialog->ShowModal(&ok, records, &size);
-        FAIL() << "no exception";
-    } catch (const ManagedException& e) {
-        EXPECT_EQ(e.typeName(), "System.NullReferenceException");
-    }
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(size, 4u);
-}
-
-TEST_F(SelectionDialogTest, NullElementStopsTheCopyWithEarlierRecordsComplete)
-{
-    ProbeJournal::SetShowModalAnswer(true);
-    ProbeJournal::SetSelection(Selection(4));
-    ProbeJournal::SetSelectionNullElementAt(2);
-    bool ok = false;
-    unsigned int size = 4;
-    ZVTGuid records[4];
-    for (ZVTGuid& r : records) {
-        r.value[0] = r.value[1] = r.value[2] = r.value[3] = kUntouched;
-    }
-    EXPECT_THROW(dialog->ShowModal(&ok, records, &size), ManagedException);
-    EXPECT_EQ(size, 4u);
-    EXPECT_EQ(records[1].value[3], Selected(1)[3]);
-    EXPECT_THAT(records[2].value, ElementsAre(kUntouched, kUntouched, kUntouched, kUntouched));
-    EXPECT_THAT(records[3].value, ElementsAre(kUntouched, kUntouched, kUntouched, kUntouched));
-}
+INSTANTIATE_TEST_SUITE_P(Failures, SelectionFailure, testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectionDialogTest, NullElementPastTheCapacityIsNeverVisited)
 {
@@ -231,31 +238,6 @@ TEST_F(SelectionDialogTest, NullElementPastTheCapacityIsNeverVisited)
     EXPECT_TRUE(ok);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(records[1].value[3], Selected(1)[3]);
-}
-
-TEST_F(SelectionDialogTest, AThrowingShowModalLeavesFlagCountAndRecordsUntouched)
-{
-    ProbeJournal::SetShowModalAnswer(true);
-    ProbeJournal::SetSelection(Selection(2));
-    ProbeJournal::ThrowFrom("CameraSelectionDialog.ShowModal");
-    for (const bool okBefore : {false, true}) {
-        bool ok = okBefore;
-        unsigned int size = 2;
-        ZVTGuid records[2];
-        for (ZVTGuid& r : records) {
-            r.value[0] = r.value[1] = r.value[2] = r.value[3] = kUntouched;
-        }
-        try {
-            dialog->ShowModal(&ok, records, &size);
-            ADD_FAILURE() << "no exception";
-        } catch (const ManagedException& e) {
-            EXPECT_TRUE(RuntimeTest::SameTarget(e.exceptionHandle(), ProbeJournal::LastThrownHandle()));
-        }
-        EXPECT_EQ(ok, okBefore);
-        EXPECT_EQ(size, 2u);
-        EXPECT_THAT(records[0].value, ElementsAre(kUntouched, kUntouched, kUntouched, kUntouched));
-    }
-    EXPECT_THAT(ProbeJournal::Entries(), ElementsAre(name + ".ShowModal()", name + ".ShowModal()"));
 }
 
 TEST_F(SelectionDialogTest, SideBySideWithAControlDialogEachOwnsItsOwn)

@@ -195,6 +195,29 @@ TEST_P(AheadOfTimeFolderTest, AreTakenFromTheMappedLibrarysFolder)
 INSTANTIATE_TEST_SUITE_P(Installs, AheadOfTimeFolderTest, ::testing::ValuesIn(kAotFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AheadOfTimeFolderRuleTest, ARenamedLibraryGetsNoImagesAsItGetsNoCompanions)
+{
+    // A link of the library's name to a file of another name: the resolver has no folder for it,
+    // and the images follow the same rule. MONO_PATH lets the runtime find the companions by
+    // itself, so that their images would show if they were offered.
+    const fs::path scratch = Scratch();
+    const fs::path product = scratch / "product";
+    CopyFiles(CORVANE2_PROBE_LAYOUT, product);
+    ASSERT_TRUE(RunTool(product)) << ReadFile(product / "aot-tool.log");
+    fs::rename(product / "libCorvane2GUI_v140.so", product / "libCorvane2GUI_v140.so.renamed");
+    fs::create_directories(scratch / "links");
+    fs::create_symlink(product / "libCorvane2GUI_v140.so.renamed", scratch / "links/libCorvane2GUI_v140.so");
+    std::vector<std::string> environment = kAotLog;
+    environment.push_back("MONO_PATH=" + product.string());
+
+    const HostRun run = RunHost(CORVANE2_LAYOUT_HOST, {"dialog", "where"}, scratch.string(),
+                                (scratch / "links").string(), environment);
+    ASSERT_TRUE(run.Clean()) << run.output;
+    EXPECT_NE(run.output.find("where: Corv2CameraControl_v140 [" + (product / "Corv2CameraControl_v140.dll").string() + "]"),
+              std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(kUsedMarker), std::string::npos) << run.output;
+}
+
 TEST(AheadOfTimeToolTest, RemoveLeavesTheLayoutAsItWas)
 {
     const fs::path scratch = Scratch();

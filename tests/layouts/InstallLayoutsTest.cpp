@@ -145,6 +145,25 @@ TEST(InstallLayoutRuleTest, SymlinkNamedLikeTheLibraryToARenamedFileGetsNoAnswer
     EXPECT_NE(run.output.find("dialog: failed: System.IO.FileNotFoundException"), std::string::npos) << run.output;
 }
 
+TEST(InstallLayoutRuleTest, ALibraryThatCannotFindItsOwnFileFailsWithRuntimeError)
+{
+    // Loaded through a relative search path; its file is removed and the working directory
+    // changed before the first dialog, so neither the kernel's path nor the loader's name leads
+    // to the file: the library cannot keep itself loaded, before any managed object exists.
+    const fs::path scratch = Scratch();
+    CopyLayout(scratch / "start/lib");
+    fs::create_directories(scratch / "elsewhere");
+    const HostRun run = RunHost(CORVANE2_LAYOUT_HOST,
+                                {"remove", (scratch / "start/lib" / kLibrary).string(),
+                                 "chdir", (scratch / "elsewhere").string(), "dialog"},
+                                scratch / "start", "lib");
+    EXPECT_FALSE(run.CrashReported()) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("dialog: caught Corvane2::RuntimeError"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dialog: failed: Corvane2GUI: the library cannot find its own mapping"),
+              std::string::npos) << run.output;
+}
+
 TEST(InstallLayoutRuleTest, FolderTakenAtTheFirstDialogAnswersAfterTheFolderIsRenamed)
 {
     // The library's folder is read once, at the first dialog. The folder is renamed afterwards

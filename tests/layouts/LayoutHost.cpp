@@ -3,12 +3,15 @@
 // in order:
 //   chdir <folder>            change the working directory
 //   repoint <link> <target>   make the symbolic link <link> point to <target> (atomically)
-//   dialog                    build a control dialog and set its title
+//   remove <file>             remove a file
+//   dialog                    build a control dialog and set its title; on failure, also print
+//                             which of the library's documented exception types was caught
 //   where                     print where each companion was loaded from, in brackets
 //   framework                 print where the corlib was loaded from, in brackets
 // Prints one line per step; exits 1 at the first step that fails.
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/ManagedException.h>
+#include <Corvane2/RuntimeError.h>
 
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/image.h>
@@ -67,15 +70,30 @@ int main(int argc, char** argv)
                 return 1;
             }
             std::printf("repoint: ok\n");
+        } else if (step == "remove" && i + 1 < argc) {
+            if (unlink(argv[++i]) != 0) {
+                std::printf("remove: failed\n");
+                return 1;
+            }
+            std::printf("remove: ok\n");
         } else if (step == "dialog") {
+            const char* caught = "another exception";
             try {
                 Corvane2::CameraControlDlg dialog;
                 dialog.SetTitle("layout");
                 std::printf("dialog: ok\n");
+                continue;
+            } catch (const Corvane2::ManagedException& error) {
+                caught = "Corvane2::ManagedException";
+                std::printf("dialog: failed: %s\n", error.what());
+            } catch (const Corvane2::RuntimeError& error) {
+                caught = "Corvane2::RuntimeError";
+                std::printf("dialog: failed: %s\n", error.what());
             } catch (const std::exception& error) {
                 std::printf("dialog: failed: %s\n", error.what());
-                return 1;
             }
+            std::printf("dialog: caught %s\n", caught);
+            return 1;
         } else if (step == "where") {
             for (const char* name : {"Corv2CameraControl_v140", "Corvane2Managed_v140"}) {
                 // Bracketed: a path may hold a newline.

@@ -1,11 +1,12 @@
 // The module-function stand-in against the real dynamic loader: a lookup finds only what is
 // already loaded, the path query reports absolute paths and cuts them short as documented.
-#include "resolver/ModuleFunctions.h"
-#include "resolver/ResolveDecision.h"
+#include "platform/LibraryFolder.h"
+#include "platform/ModuleFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,13 +103,12 @@ TEST_F(ModuleTest, FindsLoadedLibraryAndReportsItsAbsolutePath)
     EXPECT_TRUE(IsLoaded(kLinkedLibraryNarrow));
 }
 
-TEST_F(ModuleTest, SystemObjectImplementsTheResolversView)
+TEST_F(ModuleTest, SystemModulesAreTheSystemFunctions)
 {
-    SystemModuleFunctions system;
-    AssemblyResolver::ModuleFunctions& modules = system;
+    SystemModules modules;
     void* const module = modules.LoadLibraryExW(kLinkedLibrary, nullptr, 0);
     ASSERT_NE(module, nullptr);
-    char16_t buffer[AssemblyResolver::kModulePathCapacity];
+    char16_t buffer[kModulePathCapacity];
     const std::uint32_t written = modules.GetModuleFileNameW(module, buffer, std::size(buffer));
     EXPECT_GT(written, 0u);
     EXPECT_EQ(std::u16string_view(buffer, written), QueryPath(module));
@@ -232,5 +232,80 @@ TEST_F(ModuleTest, PathQueryReportsTheMappedFileNotTheNameItWasOpenedUnder)
     dlclose(module);
     fs::remove_all(links);
 }
+
+// The kernel reports paths of at most PATH_MAX - 1 = 4,095 bytes, so that is the longest path the
+// query gives, whatever the buffer: a module at a longer path (reached through relative names) has
+// none, and the resolver then has no folder.
+struct PathLimitCase {
+    const char* name;
+    std::size_t pathBytes; // length of the module's full path
+    bool answered;
+};
+
+void PrintTo(const PathLimitCase& c, std::ostream* os) { *os << c.name; }
+
+const PathLimitCase kPathLimitCases[] = {
+    {"Bytes4095AreAnswered", 4095, true},
+    {"Bytes4096AreNot", 4096, false},
+    {"Bytes5000AreNot", 5000, false},
+};
+
+class PathLimitTest : public ::testing::TestWithParam<PathLimitCase> {};
+
+TEST_P(PathLimitTest, LongestPathIsPathMaxLessOne)
+{
+    const PathLimitCase& c = GetParam();
+    const fs::path moduleFile = fs::canonical(RESOLVER_TEST_MODULE_PATH);
+    const std::string fileName = moduleFile.filename().string();
+    const fs::path base = fs::temp_directory_path() / ("corvane2-path-limit-" + std::to_string(getpid()));
+    fs::create_directories(base);
+    const fs::path start = fs::current_path();
+    // Folders of at most 200 bytes, made one inside the other from the working directory, so
+    // that no single name given to the system is longer than PATH_MAX.
+    std::size_t length = base.string().size();
+    const std::size_t folders = length + 1 + fileName.size();
+    ASSERT_LT(folders, c.pathBytes);
+    std::size_t left = c.pathBytes - folders; // bytes of "name/" pairs still to add
+    std::vector<std::string> made;
+    ASSERT_EQ(chdir(base.c_str()), 0);
+    while (left > 0) {
+        const std::size_t take = std::min<std::size_t>(left, 201);
+        // One folder of take - 1 bytes and its separator; a last piece of one byte goes into the
+        // folder before it.
+        std::size_t nameBytes = take - 1;
+        if (left - take == 1) {
+            nameBytes -= 1;
+        }
+        ASSERT_GT(nameBytes, 0u);
+        const std::string name(nameBytes, 'd');
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0) << name.size();
+        ASSERT_EQ(chdir(name.c_str()), 0);
+        made.push_back(name);
+        left -= nameBytes + 1;
+    }
+    fs::copy_file(moduleFile, fileName);
+    void* const module = dlopen(("./" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+
+    const std::u16string reported = QueryPath(module);
+    if (c.answered) {
+        EXPECT_EQ(reported.size(), c.pathBytes);
+        EXPECT_TRUE(NarrowAscii(reported).ends_with("/" + fileName)) << NarrowAscii(reported);
+    } else {
+        EXPECT_EQ(NarrowAscii(reported), "");
+    }
+
+    dlclose(module);
+    unlink(fileName.c_str());
+    for (auto name = made.rbegin(); name != made.rend(); ++name) {
+        ASSERT_EQ(chdir(".."), 0);
+        rmdir(name->c_str());
+    }
+    fs::current_path(start);
+    fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathLimitTest, ::testing::ValuesIn(kPathLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

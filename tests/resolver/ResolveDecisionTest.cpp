@@ -1,6 +1,8 @@
 // The resolver's decision: which requests are answered with which file of the library's folder,
 // and how that folder is read through scripted module functions (the module reference taken and
 // given back as it must be).
+#include "platform/LibraryFolder.h"
+#include "resolver/ModuleFunctions.h"
 #include "resolver/ResolveDecision.h"
 
 #include <gmock/gmock.h>
@@ -17,8 +19,8 @@
 namespace {
 
 using AssemblyResolver::FindCandidatePath;
-using AssemblyResolver::FindLibraryFolder;
-using AssemblyResolver::kModulePathCapacity;
+using Corvane2_Platform::FindLibraryFolder;
+using Corvane2_Platform::kModulePathCapacity;
 using AssemblyResolver::ModuleFunctions;
 using ::testing::ElementsAreArray;
 

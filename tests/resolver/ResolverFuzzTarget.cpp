@@ -8,7 +8,8 @@
 // path can be read and ends in "/" + the own file name; every answer must be
 // <library folder>/<simple name of a reference>.dll, and every request that can be served must be
 // answered. WidenText must give one sign-extended unit per byte.
-#include "api/WidenText.h"
+#include "text/WidenText.h"
+#include "platform/LibraryFolder.h"
 #include "resolver/ModuleFunctions.h"
 #include "resolver/ResolveDecision.h"
 #include "text/Utf16.h"
@@ -200,7 +201,7 @@ void CheckDecision(FuzzedDataProvider& input)
     const std::u16string path = Corvane2_Text::Utf8ToUtf16(bytes);
 
     // As the library does: the folder taken through the module functions, then the decision.
-    const std::optional<std::u16string> libraryFolder = AssemblyResolver::FindLibraryFolder(modules);
+    const std::optional<std::u16string> libraryFolder = Corvane2_Platform::FindLibraryFolder(modules);
     if (modules.held != 0) {
         Fail("module reference not given back");
     }

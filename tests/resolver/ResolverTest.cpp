@@ -3,7 +3,7 @@
 #include "JournalMatchers.h"
 #include "RuntimeTestSupport.h"
 
-#include "resolver/ModuleFunctions.h"
+#include "platform/LibraryFolder.h"
 #include "resolver/ResolveDecision.h"
 
 #include <Corvane2/CameraControlDlg.h>
@@ -122,8 +122,7 @@ TEST_F(ResolverTest, DecisionWithTheSystemsModuleFunctionsFindsTheLibrarysFolder
         u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null",
     };
     const std::u16string_view views[] = {references[0], references[1]};
-    Corvane2_Platform::SystemModuleFunctions modules;
-    const std::optional<std::u16string> folder = AssemblyResolver::FindLibraryFolder(modules);
+    const std::optional<std::u16string> folder = Corvane2_Platform::LibraryFolder();
     const auto candidate = AssemblyResolver::FindCandidatePath(
         u"Corvane2Managed_v140, Version=2.13.3.61, Culture=neutral, PublicKeyToken=null", views, folder);
 

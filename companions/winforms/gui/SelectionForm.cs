@@ -15,6 +15,8 @@ namespace Corvane2Managed.Gui
 
         readonly ListView m_list;
         readonly Label m_status;
+        // Where the list would be: the whole reason when no camera can be listed at all.
+        readonly Label m_problem;
         readonly Button m_ok;
         readonly Button m_cancel;
         // The identifiers checked when OK was last pressed, in list order. Replaced as a whole on
@@ -51,6 +53,12 @@ namespace Corvane2Managed.Gui
             m_list.Columns.Add("Kind", 100);
             m_list.Columns.Add("Identifier", 270);
             m_list.ItemChecked += (s, e) => ShowStatus();
+            m_problem = new Label {
+                Name = "problem", AccessibleName = "problem", Text = "",
+                Location = m_list.Location, Size = m_list.Size, AutoSize = false,
+                BorderStyle = BorderStyle.FixedSingle, Padding = new Padding(8), Visible = false,
+            };
+            Controls.Add(m_problem);
             Controls.Add(m_list);
 
             m_status = new Label {
@@ -155,8 +163,11 @@ namespace Corvane2Managed.Gui
 
         void ShowStatus()
         {
+            m_problem.Text = m_listProblem ?? "";
+            m_problem.Visible = m_listProblem != null;
+            m_list.Visible = m_listProblem == null;
             if (m_listProblem != null)
-                m_status.Text = m_listProblem;
+                m_status.Text = "No cameras: the camera library is not available.";
             else if (m_list.Items.Count == 0)
                 m_status.Text = "No cameras found.";
             else

@@ -1,4 +1,4 @@
-#include "api/WidenText.h"
+#include "text/WidenText.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // WidenText: one 16-bit unit per byte, each byte sign-extended; the resolver widens its own file
 // name with it.
-#include "api/WidenText.h"
+#include "text/WidenText.h"
 
 #include <gtest/gtest.h>
 

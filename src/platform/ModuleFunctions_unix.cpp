@@ -1,6 +1,6 @@
 // Module functions over the dynamic loader. No allocation: every text goes through fixed
 // buffers, so these functions cannot throw, like the system calls they stand in for.
-#include "resolver/ModuleFunctions.h"
+#include "platform/ModuleFunctions.h"
 
 #include "platform/MappedPath.h"
 #include "text/Utf16.h"
@@ -72,21 +72,6 @@ std::uint32_t WriteModulePath(std::string_view path, char16_t* buffer, std::uint
 bool FreeLibrary(HMODULE module) noexcept
 {
     return module != nullptr && dlclose(module) == 0;
-}
-
-void* SystemModuleFunctions::LoadLibraryExW(const char16_t* fileName, void* hFile, std::uint32_t flags)
-{
-    return Corvane2_Platform::LoadLibraryExW(fileName, hFile, flags);
-}
-
-std::uint32_t SystemModuleFunctions::GetModuleFileNameW(void* module, char16_t* buffer, std::uint32_t size)
-{
-    return Corvane2_Platform::GetModuleFileNameW(module, buffer, size);
-}
-
-bool SystemModuleFunctions::FreeLibrary(void* module)
-{
-    return Corvane2_Platform::FreeLibrary(module);
 }
 
 } // namespace Corvane2_Platform
