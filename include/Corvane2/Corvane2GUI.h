@@ -6,4 +6,5 @@
 #include <Corvane2/CameraSelectionDlg.h>
 #include <Corvane2/Export.h>
 #include <Corvane2/ManagedException.h>
+#include <Corvane2/PrepareDialogs.h>
 #include <Corvane2/Version.h>
