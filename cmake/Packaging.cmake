@@ -3,7 +3,8 @@
 #   corvane2gui          runtime component: the private folder (library, companions, camera
 #                        library, corvane2gui-aot), the tool's link and manual page, the docs;
 #                        its maintainer scripts compile the dialogs' images (cmake/debian/)
-#   corvane2gui-dev      development component: headers, CMake package, pkg-config files
+#   corvane2gui-dev      development component: headers, CMake package, pkg-config files, the
+#                        API reference (when built: ./run package builds it)
 #   corvane2gui-dbgsym   the runtime's debug symbols, split off by CPack (a .ddeb)
 # Native dependencies come from dpkg-shlibdeps; the managed runtime pieces the dialogs need at run
 # time are named by hand, one list entry each. Nothing only the build needs is a dependency.
@@ -81,5 +82,9 @@ This package holds the C++ headers, a CMake package (find_package
 Corvane2GUI) and pkg-config files for the library and the camera library
 stand-in, and the API reference.")
 set(corvane2gui_development_depends "corvane2gui (= ${PROJECT_VERSION})")
+if(CORVANE2GUI_BUILD_DOCS)
+    # The API reference's jquery.js is a link to Debian's copy (Docs.cmake).
+    list(APPEND corvane2gui_development_depends libjs-jquery)
+endif()
 list(JOIN corvane2gui_development_depends ", " CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS)
 include(CPack)
