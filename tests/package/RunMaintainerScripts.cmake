@@ -2,7 +2,8 @@
 # scratch root with a database of its own (dpkg --root, scripts run without chroot and told the
 # root through DPKG_ROOT), beside a stand-in package that provides the runtime's dependencies at
 # the host's versions and installs a file into the WinForms assemblies' folder. Checked:
-# - installing compiles the images (with the host's runtime, the manifest names its build);
+# - installing compiles the images (with the host's runtime, the manifest names its build), and
+#   installing the package again (an upgrade) makes them anew;
 # - a new version of the stand-in (a runtime or WinForms upgrade as dpkg sees it) fires the
 #   trigger, which compiles them again;
 # - a compile that fails (a runtime that cannot compile) leaves the install successful, and the
@@ -109,6 +110,14 @@ endforeach()
 run(${root}/usr/sbin/corvane2gui-aot --status)
 if(NOT last_output MATCHES "9 images in ${folder}/aot .*the dialogs use the images")
     message(FATAL_ERROR "--status after the install:\n${last_output}")
+endif()
+
+# --- The same version installed again (an upgrade as dpkg runs it): prerm drops the images,
+# postinst compiles them anew.
+file(WRITE ${folder}/aot/made-before-the-upgrade "")
+dpkg_root(-i ${deb})
+if(EXISTS ${folder}/aot/made-before-the-upgrade OR NOT EXISTS ${folder}/aot/manifest)
+    message(FATAL_ERROR "the upgrade did not make the images anew:\n${last_output}")
 endif()
 
 # --- The tool as a user meets it: --help, and a plain message where it may not write.
