@@ -3,7 +3,8 @@
 # root through DPKG_ROOT), beside a stand-in package that provides the runtime's dependencies at
 # the host's versions and installs a file into the WinForms assemblies' folder. Checked:
 # - installing compiles the images (with the host's runtime, the manifest names its build), and
-#   installing the package again (an upgrade) makes them anew;
+#   installing the package again (an upgrade) makes them anew; --status tells images of another
+#   runtime build apart;
 # - a new version of the stand-in (a runtime or WinForms upgrade as dpkg sees it) fires the
 #   trigger, which compiles them again;
 # - a compile that fails (a runtime that cannot compile) leaves the install successful, and the
@@ -119,6 +120,18 @@ dpkg_root(-i ${deb})
 if(EXISTS ${folder}/aot/made-before-the-upgrade OR NOT EXISTS ${folder}/aot/manifest)
     message(FATAL_ERROR "the upgrade did not make the images anew:\n${last_output}")
 endif()
+
+# --- Images of another runtime build: --status says they are not used.
+file(READ ${folder}/aot/manifest text)
+string(FIND "${text}" "\n" first_line_end)
+string(SUBSTRING "${text}" ${first_line_end} -1 images)
+set(other "6.8.0.1 (an older build)${images}")
+file(WRITE ${folder}/aot/manifest "${other}")
+run(${root}/usr/sbin/corvane2gui-aot --status)
+if(NOT last_output MATCHES "made by Mono 6\\.8\\.0\\.1 \\(an older build\\).*the images are not used")
+    message(FATAL_ERROR "--status with images of another build:\n${last_output}")
+endif()
+file(WRITE ${folder}/aot/manifest "${text}")
 
 # --- The tool as a user meets it: --help, and a plain message where it may not write.
 run(${root}/usr/sbin/corvane2gui-aot --help)
