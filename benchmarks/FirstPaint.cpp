@@ -3,6 +3,9 @@
 // modally; "selection" shows a CameraSelectionDlg modally. bench-paint watches the screen and
 // ends the process once the dialog's pixels have settled.
 //
+// With "warm" after the dialog's name, the program calls Corvane2::PrepareDialogs() first, waits
+// 500 ms (an application's own start-up) and prints "request" just before it asks for the dialog.
+//
 // Built twice. The split build (CORVANE2_FIRST_PAINT_SPLIT) also prints the moments on the way
 // ("<moment> <CLOCK_MONOTONIC ns>", just before the modal call): the runtime's start (standing in
 // front of mono_jit_init_version, which this program exports so the library binds to it), and
@@ -12,13 +15,16 @@
 // events, happen alike with and without ahead-of-time compiled code.
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/CameraSelectionDlg.h>
+#include <Corvane2/PrepareDialogs.h>
 #include <Corvane2Camera/SimulatedCameras.h>
 
 #include <time.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -120,11 +126,17 @@ void Moment(const char* name)
 int main(int argc, char** argv)
 {
     Mark(Main);
-    const bool control = argc == 2 && std::strcmp(argv[1], "control") == 0;
-    const bool selection = argc == 2 && std::strcmp(argv[1], "selection") == 0;
+    const bool warm = argc == 3 && std::strcmp(argv[2], "warm") == 0;
+    const bool control = (argc == 2 || warm) && std::strcmp(argv[1], "control") == 0;
+    const bool selection = (argc == 2 || warm) && std::strcmp(argv[1], "selection") == 0;
     if (!control && !selection) {
-        std::fprintf(stderr, "usage: %s control|selection\n", argv[0]);
+        std::fprintf(stderr, "usage: %s control|selection [warm]\n", argv[0]);
         return 2;
+    }
+    if (warm) {
+        Corvane2::PrepareDialogs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Moment("request");
     }
     try {
         if (control) {

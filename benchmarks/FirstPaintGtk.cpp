@@ -193,16 +193,23 @@ GtkWidget* SelectionWindow()
 
 int main(int argc, char** argv)
 {
-    const bool control = argc == 2 && std::strcmp(argv[1], "control") == 0;
-    const bool selection = argc == 2 && std::strcmp(argv[1], "selection") == 0;
+    // "warm": GTK is initialised at start and the window is asked for 500 ms later ("request"),
+    // as the warm-up benchmark of the library does.
+    const bool warm = argc == 3 && std::strcmp(argv[2], "warm") == 0;
+    const bool control = (argc == 2 || warm) && std::strcmp(argv[1], "control") == 0;
+    const bool selection = (argc == 2 || warm) && std::strcmp(argv[1], "selection") == 0;
     if (!control && !selection) {
-        std::fprintf(stderr, "usage: %s control|selection\n", argv[0]);
+        std::fprintf(stderr, "usage: %s control|selection [warm]\n", argv[0]);
         return 2;
     }
     gtk_init(nullptr, nullptr);
     // The theme's state transitions (backdrop to active, 200 ms) would keep the pixels changing
     // after the dialog is complete; WinForms has none.
     g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+    if (warm) {
+        g_usleep(500 * 1000);
+        Moment("request");
+    }
     GtkWidget* window = control ? ControlWindow() : SelectionWindow();
     Moment("ready");
     Moment("show");

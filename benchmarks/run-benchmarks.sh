@@ -78,8 +78,10 @@ group "first/" env -u MONO_THREADS_SUSPEND "$bin/corvane2_bench_launch" 15 \
     split "$bin/corvane2_first_dialog_split"
 
 # First paint: process start to the first dialog's pixels settled on a private X server, for the
-# native demo path, a managed program showing the same companion dialog, and a plain GTK 3 program
-# with the same widgets (the floor); the split build takes its turn in the same rounds.
+# native demo path (JIT only; after corvane2gui-aot; as installed from the package; 500 ms after
+# PrepareDialogs), a managed program showing the same companion dialog, and a plain GTK 3 program
+# with the same widgets and animations off (the floor; also asked for 500 ms after gtk_init); the
+# split builds take their turn in the same rounds.
 # Its own cookie, in the binary layout of an X authority file (any host, any display number).
 xauth_file=$out/Xauthority
 {
@@ -103,6 +105,22 @@ if ! "$here/../tools/corvane2gui-aot" "$aot_layout" >"$out/aot.log" 2>&1; then
     echo "corvane2gui-aot failed (see $out/aot.log)" >&2
     failed=1
 fi
+# The runtime package as a user installs it: the .deb of this build unpacked into a scratch root
+# and its own postinst run there (with DPKG_ROOT, as dpkg runs it without chroot), which compiles
+# the images as an install does.
+installed=$bin/installed
+pkglibdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+rm -rf "$installed" "$out/packages"
+if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out/packages" >"$out/cpack.log" 2>&1 &&
+   dpkg-deb -x "$out/packages"/corvane2gui_*.deb "$installed" &&
+   dpkg-deb -e "$out/packages"/corvane2gui_*.deb "$out/packages/control" &&
+   DPKG_ROOT=$installed "$out/packages/control/postinst" configure >"$out/postinst.log" 2>&1 &&
+   [ -f "$installed/usr/$pkglibdir/corvane2gui/aot/manifest" ]; then
+    echo "as installed: $(tail -n 1 "$out/postinst.log")" >&2
+else
+    echo "the installed package has no images (see $out/cpack.log, $out/postinst.log)" >&2
+    failed=1
+fi
 if [ -s "$out/xvfb.display" ]; then
     winforms=$build/layouts/winforms
     display=":$(tr -dc 0-9 <"$out/xvfb.display")"
@@ -116,7 +134,10 @@ if [ -s "$out/xvfb.display" ]; then
             ::: gtk "$bin/corvane2_first_paint_gtk" "$name" \
             ::: split "$bin/corvane2_first_paint_split" "$name" \
             ::: aot "$bin/corvane2_first_paint_aot" "$name" \
-            ::: aot_split "$bin/corvane2_first_paint_split_aot" "$name"
+            ::: aot_split "$bin/corvane2_first_paint_split_aot" "$name" \
+            ::: installed "$bin/corvane2_first_paint_installed" "$name" \
+            ::: warm "$bin/corvane2_first_paint_installed" "$name" warm \
+            ::: gtk_warm "$bin/corvane2_first_paint_gtk" "$name" warm
     done
     # The control dialog while it acquires: the preview's rate and CPU, IsVisible meanwhile.
     group "" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
@@ -157,7 +178,11 @@ First dialog, native | first/native:ready | ms | mono running a C# program, same
 - companion resolution: our handler + loads | first/split:camera_companion_loaded - first/split:resolver_asked | ms | split total | first/split:ready |
 - dialog construction | first/split:ready - first/split:camera_companion_loaded | ms | split total | first/split:ready |
 ## First paint: control dialog (process start to its pixels settled, seen by the X server)
-Control dialog, native | paint/control/native:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted | <= 2
+Control dialog, as installed (the package's postinst images) | paint/control/installed:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted | <= 2
+Control dialog, as installed | paint/control/installed:painted | ms | native, JIT only | paint/control/native:painted |
+Control dialog, 500 ms after PrepareDialogs, request to pixels | paint/control/warm:painted - paint/control/warm:request | ms | plain GTK 3, process start to pixels | paint/control/gtk:painted | <= 1
+Control dialog, 500 ms after PrepareDialogs, request to pixels | paint/control/warm:painted - paint/control/warm:request | ms | plain GTK 3, request to pixels 500 ms after gtk_init | paint/control/gtk_warm:painted - paint/control/gtk_warm:request |
+Control dialog, native, JIT only | paint/control/native:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted | <= 2
 Control dialog, native | paint/control/native:painted | ms | mono running a C# program, same dialog | paint/control/managed:painted | <= 1.10
 Control dialog, C# program | paint/control/managed:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted |
 Control dialog, native, after corvane2gui-aot | paint/control/aot:painted | ms | plain GTK 3, same widgets | paint/control/gtk:painted | <= 2
@@ -178,7 +203,11 @@ Control dialog, native, after corvane2gui-aot | paint/control/aot:painted | ms |
 - after corvane2gui-aot: show to mapped | paint/control/aot_split:mapped - paint/control/aot_split:show | ms | split total | paint/control/aot_split:painted |
 - after corvane2gui-aot: mapped to pixels settled | paint/control/aot_split:painted - paint/control/aot_split:mapped | ms | split total | paint/control/aot_split:painted |
 ## First paint: selection dialog (process start to its pixels settled, seen by the X server)
-Selection dialog, native | paint/selection/native:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted | <= 2
+Selection dialog, as installed (the package's postinst images) | paint/selection/installed:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted | <= 2
+Selection dialog, as installed | paint/selection/installed:painted | ms | native, JIT only | paint/selection/native:painted |
+Selection dialog, 500 ms after PrepareDialogs, request to pixels | paint/selection/warm:painted - paint/selection/warm:request | ms | plain GTK 3, process start to pixels | paint/selection/gtk:painted | <= 1
+Selection dialog, 500 ms after PrepareDialogs, request to pixels | paint/selection/warm:painted - paint/selection/warm:request | ms | plain GTK 3, request to pixels 500 ms after gtk_init | paint/selection/gtk_warm:painted - paint/selection/gtk_warm:request |
+Selection dialog, native, JIT only | paint/selection/native:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted | <= 2
 Selection dialog, native | paint/selection/native:painted | ms | mono running a C# program, same dialog | paint/selection/managed:painted | <= 1.10
 Selection dialog, C# program | paint/selection/managed:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted |
 Selection dialog, native, after corvane2gui-aot | paint/selection/aot:painted | ms | plain GTK 3, same widgets | paint/selection/gtk:painted | <= 2

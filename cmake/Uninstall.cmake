@@ -1,6 +1,7 @@
 # cmake -DMANIFEST=<install_manifest.txt> -P Uninstall.cmake
-# Removes every file the manifest lists (what the last `cmake --install` put there), then the
-# package's own folders among their parents when nothing else is left in them. Files already gone
+# Removes every file the manifest lists (what the last `cmake --install` put there), and the images
+# an installed corvane2gui-aot made beside itself, then the package's own folders among their
+# parents when nothing else is left in them. Files already gone
 # are reported and skipped; a file that cannot be removed fails the run.
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "No install manifest at ${MANIFEST}: nothing was installed from this build")
@@ -19,13 +20,21 @@ foreach(file IN LISTS files)
     endif()
     get_filename_component(folder "${file}" DIRECTORY)
     list(APPEND folders "${folder}")
+    get_filename_component(name "${file}" NAME)
+    if(name STREQUAL "corvane2gui-aot")
+        file(GLOB made LIST_DIRECTORIES true "${folder}/aot" "${folder}/aot.old" "${folder}/.aot.*")
+        foreach(entry IN LISTS made)
+            message(STATUS "Removing ${entry} (made by corvane2gui-aot)")
+            file(REMOVE_RECURSE "${entry}")
+        endforeach()
+    endif()
 endforeach()
 
 # Only folders that belong to this package, never a shared one such as lib/ or include/.
 list(REMOVE_DUPLICATES folders)
 foreach(folder IN LISTS folders)
     get_filename_component(name "${folder}" NAME)
-    if(name MATCHES "^(corvane2gui|Corvane2GUI|Corvane2|Corvane2Camera)$" AND IS_DIRECTORY "${folder}")
+    if(name MATCHES "^(corvane2gui|corvane2gui-dev|Corvane2GUI|Corvane2|Corvane2Camera)$" AND IS_DIRECTORY "${folder}")
         file(GLOB left "${folder}/*")
         if(NOT left)
             message(STATUS "Removing empty folder ${folder}")

@@ -6,5 +6,6 @@
 #include <Corvane2/CameraSelectionDlg.h>
 #include <Corvane2/Export.h>
 #include <Corvane2/ManagedException.h>
+#include <Corvane2/PrepareDialogs.h>
 #include <Corvane2/RuntimeError.h>
 #include <Corvane2/Version.h>

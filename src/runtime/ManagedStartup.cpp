@@ -4,6 +4,7 @@
 // EnterRuntime(). Start-up happens at most once per process; a runtime that the host (or anyone
 // else) already started is joined instead.
 #include "runtime/ManagedPrivate.h"
+#include "runtime/StayLoaded.h"
 
 #include "platform/MappedPath.h"
 #include "text/Utf16.h"
@@ -228,6 +229,11 @@ void EnterRuntime()
     if (!detail::t_entered) {
         detail::EnterRuntimeSlow();
     }
+}
+
+void KeepLibraryLoaded()
+{
+    detail::StayLoaded();
 }
 
 std::span<const std::u16string_view> ILHalfReferenceNames() noexcept

@@ -1,7 +1,9 @@
-# The package test (package_deb in CMakeLists.txt beside this file): makes the .deb from this
-# build, checks its dependencies and lintian's verdict, unpacks it into a scratch root, builds
+# The package test (package_deb in CMakeLists.txt beside this file): makes the packages from this
+# build (runtime, -dev, -dbgsym), checks which file went into which, their dependencies and
+# lintian's verdict, unpacks the runtime and -dev packages into a scratch root, builds
 # examples/standalone against that root with CMake and with pkg-config, and runs both programs
 # through a selection round trip with the probe companions.
+cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/run)
 set(root ${WORK_DIR}/root)
@@ -15,22 +17,42 @@ function(run)
     set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 
-# --- The package, made from this build by component: the build's install_manifest.txt stays.
+# --- The packages, made from this build by component: the build's install_manifest.txt stays.
 string(TIMESTAMP start "%s")
 run(cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
-file(GLOB deb ${WORK_DIR}/cpack/*.deb)
-list(LENGTH deb debs)
-if(NOT debs EQUAL 1)
-    message(FATAL_ERROR "expected one .deb in ${WORK_DIR}/cpack, found: ${deb}")
+file(GLOB made ${WORK_DIR}/cpack/*.deb ${WORK_DIR}/cpack/*.ddeb)
+foreach(name corvane2gui corvane2gui-dev corvane2gui-dbgsym)
+    set(found)
+    foreach(file IN LISTS made)
+        get_filename_component(file_name ${file} NAME)
+        if(file_name MATCHES "^${name}_[^_]+_[^_]+\\.d?deb$")
+            list(APPEND found ${file})
+        endif()
+    endforeach()
+    list(LENGTH found count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "expected one ${name} package in ${WORK_DIR}/cpack, found: ${made}")
+    endif()
+    set(${name} ${found})
+endforeach()
+set(deb ${corvane2gui})
+set(dev ${corvane2gui-dev})
+set(dbgsym ${corvane2gui-dbgsym})
+list(LENGTH made count)
+if(NOT count EQUAL 3)
+    message(FATAL_ERROR "expected the three packages only, found: ${made}")
 endif()
-file(SIZE ${deb} size)
 string(TIMESTAMP packed "%s")
 math(EXPR seconds "${packed} - ${start}")
-message(STATUS "package: ${deb}, ${size} bytes, made in ${seconds} s")
+foreach(package ${deb} ${dev} ${dbgsym})
+    file(SIZE ${package} size)
+    message(STATUS "package: ${package}, ${size} bytes")
+endforeach()
+message(STATUS "made in ${seconds} s")
 
 run(${DPKG_DEB} -f ${deb} Depends)
 message(STATUS "Depends: ${last_output}")
-foreach(runtime mono-runtime libmono-system-windows-forms4.0-cil libgdiplus)
+foreach(runtime mono-runtime libmono-system-windows-forms4.0-cil libgdiplus binutils)
     if(NOT last_output MATCHES "(^|, )${runtime}([ ,]|$)")
         message(FATAL_ERROR "Depends lacks ${runtime}")
     endif()
@@ -40,13 +62,63 @@ foreach(build_only cmake g\\+\\+ mono-mcs libmono-2.0-dev libgtest libbenchmark 
         message(FATAL_ERROR "Depends names ${build_only}, which only the build needs")
     endif()
 endforeach()
+run(${DPKG_DEB} -f ${deb} Version)
+string(STRIP "${last_output}" deb_version)
+foreach(package ${dev} ${dbgsym})
+    run(${DPKG_DEB} -f ${package} Depends)
+    string(STRIP "${last_output}" depends)
+    if(NOT depends STREQUAL "corvane2gui (= ${deb_version})")
+        message(FATAL_ERROR "${package} depends on \"${depends}\", not on exactly this corvane2gui")
+    endif()
+endforeach()
+
+# Which file goes into which package: the runtime has no development file, and the other way
+# round; the debug symbols are those of the runtime's own libraries.
+function(package_files package out)
+    execute_process(COMMAND ${DPKG_DEB} -c ${package} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+    string(REGEX REPLACE "[^\n]* \\./" "/" listing "${listing}")
+    string(REGEX REPLACE " -> [^\n]*" "" listing "${listing}")
+    string(REPLACE "\n" ";" listing "${listing}")
+    list(FILTER listing EXCLUDE REGEX "/$|^$")   # folders
+    set(${out} ${listing} PARENT_SCOPE)
+endfunction()
+package_files(${deb} runtime_files)
+package_files(${dev} dev_files)
+package_files(${dbgsym} dbgsym_files)
+foreach(file IN LISTS runtime_files)
+    if(file MATCHES "^/usr/(include|lib/[^/]+/(cmake|pkgconfig))/")
+        message(FATAL_ERROR "the runtime package holds a development file: ${file}")
+    endif()
+endforeach()
+foreach(file IN LISTS dev_files)
+    if(file MATCHES "^/usr/lib/[^/]+/corvane2gui/|^/usr/sbin/|/usr/share/man/")
+        message(FATAL_ERROR "the -dev package holds a runtime file: ${file}")
+    endif()
+endforeach()
+foreach(file IN LISTS dbgsym_files)
+    if(NOT file MATCHES "^/usr/lib/debug/\\.build-id/|^/usr/share/doc/corvane2gui-dbgsym$")
+        message(FATAL_ERROR "the -dbgsym package holds something else than debug symbols: ${file}")
+    endif()
+endforeach()
+run(${DPKG_DEB} -f ${dbgsym} Build-Ids)
+string(STRIP "${last_output}" build_ids)
+run(${READELF} -n ${BUILD_DIR}/src/libCorvane2GUI_v140.so ${BUILD_DIR}/camera/libCorvane2Camera_v140.so)
+string(REGEX MATCHALL "Build ID: [0-9a-f]+" built_ids "${last_output}")
+foreach(id IN LISTS built_ids)
+    string(REPLACE "Build ID: " "" id "${id}")
+    string(SUBSTRING ${id} 0 2 head)
+    string(SUBSTRING ${id} 2 -1 tail)
+    if(NOT build_ids MATCHES "${id}" OR NOT "/usr/lib/debug/.build-id/${head}/${tail}.debug" IN_LIST dbgsym_files)
+        message(FATAL_ERROR "the -dbgsym package lacks the symbols of build ${id}: ${dbgsym_files}")
+    endif()
+endforeach()
 
 if(LINTIAN)
-    execute_process(COMMAND ${LINTIAN} --fail-on error ${deb}
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb} ${dev} ${dbgsym}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     message(STATUS "lintian: ${out}")
     if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "lintian reports errors (${rc}):\n${out}\n${err}")
+        message(FATAL_ERROR "lintian reports errors or warnings (${rc}):\n${out}\n${err}")
     endif()
 else()
     message(STATUS "lintian not installed: not checked (./run installs it)")
@@ -56,6 +128,7 @@ endif()
 # trip needs no screen. The journal library sits beside them: the probes' P/Invoke and the test's
 # own link then name one file.
 run(${DPKG_DEB} -x ${deb} ${root})
+run(${DPKG_DEB} -x ${dev} ${root})
 foreach(expected
         ${pkglibdir}/libCorvane2GUI_v140.so ${pkglibdir}/libCorvane2Camera_v140.so
         ${pkglibdir}/Corv2CameraControl_v140.dll ${pkglibdir}/Corvane2Managed_v140.dll
@@ -64,7 +137,9 @@ foreach(expected
         ${root}/usr/${ARCH_LIBDIR}/pkgconfig/corvane2gui.pc
         ${root}/usr/${ARCH_LIBDIR}/pkgconfig/corvane2camera.pc
         ${root}/usr/share/doc/corvane2gui/LICENSE ${root}/usr/share/doc/corvane2gui/CHANGELOG.md
-        ${root}/usr/share/doc/corvane2gui/copyright)
+        ${root}/usr/share/doc/corvane2gui/copyright
+        ${root}/usr/share/doc/corvane2gui-dev/copyright
+        ${root}/usr/sbin/corvane2gui-aot ${root}/usr/share/man/man8/corvane2gui-aot.8.gz)
     if(NOT EXISTS ${expected})
         message(FATAL_ERROR "the package lacks ${expected}")
     endif()
@@ -73,8 +148,6 @@ file(REMOVE ${pkglibdir}/Corv2CameraControl_v140.dll ${pkglibdir}/Corvane2Manage
 file(COPY ${PROBE_FILES} DESTINATION ${pkglibdir})
 
 # --- The header's version against the package's (compiled only).
-run(${DPKG_DEB} -f ${deb} Version)
-string(STRIP "${last_output}" deb_version)
 string(REPLACE "." ";" parts "${deb_version}")
 list(GET parts 0 major)
 list(GET parts 1 minor)
@@ -106,11 +179,18 @@ if(NOT last_output MATCHES "\\(RUNPATH\\)[^\n]*${pkglibdir}")
     message(FATAL_ERROR "the installed example has no RUNPATH to ${pkglibdir}:\n${last_output}")
 endif()
 
-# --- The example, with pkg-config: the one command line the README shows.
+# --- The example, with pkg-config: the one command line the README shows. The files name the
+# package's folders absolutely (under /usr); the scratch root is pkg-config's system root here.
 set(ENV{PKG_CONFIG_PATH} ${root}/usr/${ARCH_LIBDIR}/pkgconfig)
 foreach(pc corvane2gui corvane2camera)
     run(pkg-config --validate ${pc})
+    run(pkg-config --variable=pkglibdir ${pc})
+    string(STRIP "${last_output}" as_installed)
+    if(NOT as_installed STREQUAL "/usr/${ARCH_LIBDIR}/corvane2gui")
+        message(FATAL_ERROR "${pc}.pc names the private folder as ${as_installed}")
+    endif()
 endforeach()
+set(ENV{PKG_CONFIG_SYSROOT_DIR} ${root})
 run(pkg-config --libs corvane2gui)
 if(last_output MATCHES "rpath")
     message(FATAL_ERROR "Libs carries a run path: ${last_output}")
@@ -123,6 +203,8 @@ string(STRIP "${last_output}" pc_pkglibdir)
 set(pkgconfig_app ${WORK_DIR}/camera-app-pkgconfig)
 run(${CXX} -std=c++17 ${SOURCE_DIR}/examples/standalone/main.cpp ${flags}
     -Wl,-rpath,${pc_pkglibdir} -o ${pkgconfig_app})
+
+unset(ENV{PKG_CONFIG_SYSROOT_DIR})
 
 # --- Both programs, from a folder that is not the package's: a selection round trip, then the
 # control dialog on the first chosen camera, disconnected before the end.

@@ -1,0 +1,35 @@
+# CPack post-build script (CPACK_POST_BUILD_SCRIPTS in Packaging.cmake): puts the -dbgsym package
+# CPack made into the shape Debian's own have. CPack 3.25 writes its md5sums with the staging
+# folder's absolute paths, and gives it no doc folder; here the md5sums are made again from the
+# package's files and /usr/share/doc/<name>-dbgsym becomes a link to the runtime package's doc
+# folder (the package depends on exactly that version), as debhelper does.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT package MATCHES "-dbgsym_[^/]*\\.ddeb$")
+        continue()
+    endif()
+    set(tree ${CPACK_TEMPORARY_DIRECTORY}/dbgsym-repack)
+    file(REMOVE_RECURSE ${tree})
+    execute_process(COMMAND dpkg-deb -R ${package} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+    file(STRINGS ${tree}/DEBIAN/control name REGEX "^Package: ")
+    string(REGEX REPLACE "^Package: " "" name "${name}")
+    string(REGEX REPLACE "-dbgsym$" "" runtime "${name}")
+    file(MAKE_DIRECTORY ${tree}/usr/share/doc)
+    file(CREATE_LINK ${runtime} ${tree}/usr/share/doc/${name} SYMBOLIC)
+    file(GLOB_RECURSE debug_files ${tree}/usr/lib/debug/*.debug)
+    if(debug_files)
+        file(CHMOD ${debug_files} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${tree} ${tree}/usr/*)
+    list(SORT files)
+    set(md5sums "")
+    foreach(file IN LISTS files)
+        if(NOT IS_SYMLINK ${tree}/${file})
+            file(MD5 ${tree}/${file} sum)
+            string(APPEND md5sums "${sum}  ${file}\n")
+        endif()
+    endforeach()
+    file(WRITE ${tree}/DEBIAN/md5sums "${md5sums}")
+    execute_process(COMMAND dpkg-deb --root-owner-group -b ${tree} ${package}
+        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE ${tree})
+endforeach()

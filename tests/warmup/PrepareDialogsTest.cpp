@@ -1,0 +1,147 @@
+// Corvane2::PrepareDialogs with the probe companions: the warm-up starts the runtime and loads
+// the companions without any dialog, dialogs built during it or after it work, calls from many
+// threads at once are one warm-up, and a process may exit at any moment of it. Each test case
+// needs a process of its own in which the runtime has not been started (CTest runs them so).
+#include "RunHost.h"
+
+#include <Corvane2/Corvane2GUI.h>
+
+#include <mono/metadata/appdomain.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+#define REQUIRE_FRESH_PROCESS()                                                                   \
+    if (mono_get_root_domain() != nullptr) {                                                      \
+        GTEST_SKIP() << "needs a process in which the runtime has not been started yet";          \
+    }
+
+// Whether the runtime has mapped a file of this name (the runtime maps each assembly it loads).
+bool Mapped(const std::string& fileName)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("/" + fileName + "\n") != std::string::npos;
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST(PrepareDialogs, StartsTheRuntimeAndLoadsTheCompanionsWithoutADialog)
+{
+    REQUIRE_FRESH_PROCESS();
+    ASSERT_FALSE(Mapped("Corv2CameraControl_v140.dll"));
+    Corvane2::PrepareDialogs();
+    EXPECT_TRUE(WaitFor([] {
+        return mono_get_root_domain() != nullptr && Mapped("Corv2CameraControl_v140.dll") &&
+               Mapped("Corvane2Managed_v140.dll");
+    }));
+    // A dialog afterwards is an ordinary one.
+    Corvane2::CameraControlDlg dialog;
+    dialog.Show();
+    EXPECT_TRUE(dialog.IsVisible());
+}
+
+TEST(PrepareDialogs, DialogsBuiltWhileItRunsAndCallsFromManyThreadsAllWork)
+{
+    REQUIRE_FRESH_PROCESS();
+    // Half the threads warm up and build a dialog at once, the other half only build one: every
+    // dialog must work, whatever stage the warm-up is at.
+    constexpr int kThreads = 8;
+    std::barrier start(kThreads);
+    std::atomic<int> working{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            try {
+                if (i % 2 == 0) {
+                    Corvane2::PrepareDialogs();
+                }
+                if (i % 4 < 2) {
+                    Corvane2::CameraControlDlg dialog;
+                    dialog.Show();
+                    working += dialog.IsVisible() ? 1 : 0;
+                } else {
+                    Corvane2::CameraSelectionDlg dialog;
+                    dialog.SetTitle("warm-up race");
+                    ++working;
+                }
+                Corvane2::PrepareDialogs();
+            } catch (...) {
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(working.load(), kThreads);
+}
+
+TEST(PrepareDialogs, AfterTheFirstDialogItChangesNothing)
+{
+    REQUIRE_FRESH_PROCESS();
+    {
+        Corvane2::CameraSelectionDlg first;
+        first.SetTitle("first");
+    }
+    Corvane2::PrepareDialogs();
+    Corvane2::PrepareDialogs();
+    Corvane2::CameraControlDlg dialog;
+    dialog.Show();
+    EXPECT_TRUE(dialog.IsVisible());
+}
+
+// --- The process exits while the warm-up is at any stage.
+struct ExitCase {
+    const char* name;
+    long microseconds; // from the call to the return from main
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class PrepareDialogsExit : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(PrepareDialogsExit, TheProcessExitsCleanly)
+{
+    // Several runs: the stage the warm-up has reached at a given delay varies from run to run.
+    for (int run = 0; run < 3; ++run) {
+        const WarmupTest::Ending ending = WarmupTest::RunHost(
+            CORVANE2_PREPARE_HOST, {"exit", std::to_string(GetParam().microseconds)});
+        EXPECT_FALSE(ending.signalled) << "signal " << ending.signal << "\n" << ending.output;
+        EXPECT_EQ(ending.status, 0) << ending.output;
+        EXPECT_NE(ending.output.find("exiting"), std::string::npos) << ending.output;
+        EXPECT_FALSE(WarmupTest::ShowsCrash(ending.output)) << ending.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, PrepareDialogsExit,
+    testing::Values(ExitCase{"AtOnce", 0}, ExitCase{"After100us", 100}, ExitCase{"After1ms", 1000},
+                    ExitCase{"After5ms", 5000}, ExitCase{"After20ms", 20000},
+                    ExitCase{"After50ms", 50000}, ExitCase{"After150ms", 150000},
+                    ExitCase{"After400ms", 400000}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+} // namespace
