@@ -18,13 +18,13 @@ expect() {
 
 # Inside: only lo, up, holding the camera addresses; both cameras answer discovery with their
 # serials; the environment names them.
-expect 0 "two cameras" "$helper" --camera 127.0.0.2=PN-A --camera 127.0.0.3=PN-B sh -c '
+expect 0 "two cameras" "$helper" --camera 127.0.0.2=PN-A --camera 127.0.0.3=PN-B --address 127.0.0.4 sh -c '
     ip -o link show | awk -F": " "{print \$2}"
     ip -o -4 addr show dev lo | awk "{print \$4}"
     echo "env=$CORVANE2_PRIVATE_NETWORK [$CORVANE2_FAKE_CAMERAS]"
     arv-tool-0.8'
 [ "$(grep -c '^lo$' <<<"$out")" -eq 1 ] || fail "interfaces inside: $out"
-for a in 127.0.0.1/8 127.0.0.2/8 127.0.0.3/8; do
+for a in 127.0.0.1/8 127.0.0.2/8 127.0.0.3/8 127.0.0.4/8; do
     grep -qx "$a" <<<"$out" || fail "address $a missing inside: $out"
 done
 grep -qF "env=1 [127.0.0.2=PN-A 127.0.0.3=PN-B]" <<<"$out" || fail "environment: $out"
@@ -52,6 +52,8 @@ grep -q "127.0.0.2 ... 127.0.0.254" <<<"$out" || fail "message for an outside ad
 expect 2 "no serial" "$helper" --camera 127.0.0.2 true
 expect 2 "bad serial" "$helper" --camera '127.0.0.2=a;b' true
 expect 2 "address twice" "$helper" --camera 127.0.0.2=A --camera 127.0.0.2=B true
+expect 2 "address and camera" "$helper" --address 127.0.0.2 --camera 127.0.0.2=B true
+expect 2 "bad address" "$helper" --address 127.0.0.255 true
 expect 2 "unknown option" "$helper" --wide true
 
 # A namespace that can see another interface is refused before anything runs (the helper's
