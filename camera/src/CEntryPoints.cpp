@@ -308,6 +308,11 @@ std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view,
     });
 }
 
+std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view) {
+    return With(kind, view, std::int32_t{0},
+                [](CameraBase& c) { return Corvane2Camera::IsControlLost(&c) ? 1 : 0; });
+}
+
 std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view) {
     return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.GetLastStatus()); });
 }

@@ -291,6 +291,11 @@ const char* CameraAddress(const Corvane2::CameraBase* camera) {
     return real != nullptr ? real->Device().Info().address.c_str() : "";
 }
 
+bool IsControlLost(const Corvane2::CameraBase* camera) {
+    const detail::GenICamCamera* real = detail::RealCamera(camera);
+    return real != nullptr && real->Device().IsControlLost();
+}
+
 const char* GainUnit(const Corvane2::CameraBase* camera) {
     const detail::GenICamCamera* real = detail::RealCamera(camera);
     return real != nullptr ? real->Device().GainUnit() : "dB";

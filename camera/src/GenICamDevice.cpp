@@ -481,6 +481,11 @@ bool GenICamDevice::IsOpen() const {
     return UsableLocked() == CameraStatus::Ok;
 }
 
+bool GenICamDevice::IsControlLost() const {
+    std::lock_guard lock(m_mutex);
+    return m_camera != nullptr && m_lost;
+}
+
 // The camera restarts on DeviceReset and drops every connection: this object is closed after it.
 CameraStatus GenICamDevice::Reset() {
     std::lock_guard lock(m_mutex);

@@ -74,6 +74,7 @@ public:
     Corvane2::CameraStatus Open();
     Corvane2::CameraStatus Close();
     bool IsOpen() const;
+    bool IsControlLost() const;
     Corvane2::CameraStatus Reset();
 
     Corvane2::CameraStatus StartAcquisition();

@@ -55,6 +55,10 @@ CORVANE2CAMERA_API const char* CameraAddress(const Corvane2::CameraBase* camera)
 /// gain only in its own raw units.
 CORVANE2CAMERA_API const char* GainUnit(const Corvane2::CameraBase* camera);
 
+/// True when the camera was open and control of it was lost (it stopped answering, or another
+/// application took it over); false again after Close or Open.
+CORVANE2CAMERA_API bool IsControlLost(const Corvane2::CameraBase* camera);
+
 /// Auto gain, where the camera offers it (GenICam GainAuto); NotSupported otherwise.
 CORVANE2CAMERA_API Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera,
                                                       bool* enabled);

@@ -116,5 +116,7 @@ CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetAutoGain(std::int32_t kind, vo
 /// Writes completed, incomplete and lost frame counts to counts[0..2]; returns a status.
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view,
                                                                   std::uint64_t* counts);
+/// 1 when control of the open camera was lost (IsControlLost), else 0.
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view);
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view);
 }

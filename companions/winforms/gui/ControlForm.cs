@@ -63,7 +63,7 @@ namespace Corvane2Managed.Gui
             MinimizeBox = false;
             ShowInTaskbar = true;
             StartPosition = FormStartPosition.CenterScreen;
-            ClientSize = new Size(716, 340);
+            ClientSize = new Size(716, 392);
 
             m_kind = AddRow("kind", "Kind:", 12);
             m_model = AddRow("model", "Model:", 34);
@@ -94,6 +94,8 @@ namespace Corvane2Managed.Gui
             };
             Controls.Add(m_preview);
             m_frames = AddLabel("frameCount", "", 384, 258, PreviewBox.PreviewWidth, ContentAlignment.MiddleLeft);
+
+            AddCameraSettings();
 
             m_close = AddButton("closeButton", "Close", 616, 300, 88);
             m_close.Click += (s, e) => CloseDialog();
