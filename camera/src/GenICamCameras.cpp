@@ -10,11 +10,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace Corvane2Camera::detail {
@@ -189,6 +191,16 @@ void DiscoverOnce() {
             found.push_back(std::move(info));
         }
     }
+    // One search lists its cameras in a fixed order (Aravis's own order is a hash table's): GigE
+    // Vision by address, then USB3 Vision by serial number.
+    auto key = [](const DeviceInfo& info) {
+        in_addr address{};
+        inet_pton(AF_INET, info.address.c_str(), &address);
+        return std::make_tuple(info.protocol == Protocol::GigEVision ? 0 : 1,
+                               ntohl(address.s_addr), info.serial, info.deviceId);
+    };
+    std::sort(found.begin(), found.end(),
+              [&](const DeviceInfo& a, const DeviceInfo& b) { return key(a) < key(b); });
     for (const DeviceInfo& info : found)
         Enlist(info);
 }

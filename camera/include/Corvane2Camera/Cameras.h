@@ -27,7 +27,8 @@ namespace Corvane2Camera {
 /// first time to the end of the list. Waits at most timeoutMs for the search (a network search
 /// takes about one second, a fixed wait of the transport); cameras that answer later are added
 /// when they do. Calls made while a search runs wait for that search instead of starting another.
-/// Returns CameraCount().
+/// The cameras one search adds come in a fixed order: GigE Vision by address, then USB3 Vision by
+/// serial number. Returns CameraCount().
 CORVANE2CAMERA_API std::size_t DiscoverCameras(unsigned int timeoutMs);
 
 /// The GigE Vision camera at ipv4Address (dotted decimal, e.g. "192.168.1.20"), reached by
