@@ -52,6 +52,11 @@ install(FILES
 file(RELATIVE_PATH CORVANE2GUI_PC_TO_PREFIX
     /prefix/${CORVANE2GUI_PKGCONFIG_DIR} /prefix)
 string(REGEX REPLACE "/$" "" CORVANE2GUI_PC_TO_PREFIX "${CORVANE2GUI_PC_TO_PREFIX}")
+# The camera library links Aravis privately: the .pc names it for static links only, so that a
+# shared link needs no Aravis development files.
+set(CORVANE2CAMERA_PRIVATE_LIBS ${ARAVIS_LIBRARIES})
+list(TRANSFORM CORVANE2CAMERA_PRIVATE_LIBS PREPEND -l)
+list(JOIN CORVANE2CAMERA_PRIVATE_LIBS " " CORVANE2CAMERA_PRIVATE_LIBS)
 foreach(pc corvane2gui corvane2camera)
     configure_file(cmake/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
