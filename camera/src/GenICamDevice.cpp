@@ -527,6 +527,12 @@ CameraStatus GenICamDevice::StartAcquisition() {
     if (error)
         return Done(StatusOf(error.error));
 
+    // A previous owner that ended without stopping may have left the camera acquiring, sending
+    // to its own (gone) address: stop first, so that the start below takes this stream.
+    if (Has("AcquisitionStop")) {
+        ErrorHolder ignored;
+        arv_device_execute_command(m_device, "AcquisitionStop", &ignored);
+    }
     if (HasEnumEntry("AcquisitionMode", "Continuous"))
         WriteEnum("AcquisitionMode", "Continuous");
     ArvStream* stream = arv_camera_create_stream(m_camera, nullptr, nullptr, &error);

@@ -440,6 +440,23 @@ TEST_F(GenICam, CameraThatGoesAwayMidStreamIsNoticedAndCanBeOpenedAgainOnceBack)
     EXPECT_EQ(camera->Close(), CameraStatus::Ok);
 }
 
+TEST_F(GenICam, CameraLeftAcquiringByAKilledOwnerStreamsToTheNextOwner) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    // arv-camera-test streams from the camera and is killed without stopping it.
+    const pid_t other = Corvane2Test::Spawn({"arv-camera-test-0.8", "-n", "127.0.0.2"});
+    ASSERT_GT(other, 0);
+    std::this_thread::sleep_for(2500ms);
+    Corvane2Test::Stop(other, SIGKILL);
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    // Its control ends with its heartbeat, a few seconds later.
+    EXPECT_TRUE(WaitFor([&] { return camera->Open() == CameraStatus::Ok; }, 15s));
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+    EXPECT_TRUE(camera->IsAcquiring());
+}
+
 TEST_F(GenICam, CameraControlledByAnotherProcessIsBusyOnOpenWithoutHanging) {
     StartCamera("127.0.0.2", "C2-FAKE-A");
     // arv-camera-test streams from the camera, holding control, until it is stopped.

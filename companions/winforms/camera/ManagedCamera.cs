@@ -189,12 +189,13 @@ namespace Corvane2Managed
             }
         }
 
-        /// <summary>Copies the newest frame in the camera's pixel format (PayloadSize bytes).</summary>
-        internal CameraStatus GrabRawFrame(byte[] buffer, uint timeoutMs)
+        /// <summary>Copies the newest frame in the camera's pixel format (PayloadSize bytes) into
+        /// a buffer pinned by the caller (GCHandleType.Pinned) of bufferSize bytes.</summary>
+        internal CameraStatus GrabRawFrame(IntPtr pinnedBuffer, int bufferSize, uint timeoutMs)
         {
-            if (buffer == null)
-                throw new ArgumentNullException("buffer");
-            return (CameraStatus)NativeCamera.GrabRawFrame(Kind, m_camera, buffer, buffer.Length, timeoutMs);
+            if (pinnedBuffer == IntPtr.Zero)
+                throw new ArgumentNullException("pinnedBuffer");
+            return (CameraStatus)NativeCamera.GrabRawFrame(Kind, m_camera, pinnedBuffer, bufferSize, timeoutMs);
         }
 
         /// <summary>Searches for cameras (waiting at most timeoutMs); the list then holds them.</summary>

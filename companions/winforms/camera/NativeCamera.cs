@@ -110,7 +110,7 @@ namespace Corvane2Managed
         internal static extern ulong GetFrameCount(int kind, IntPtr view);
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_GrabRawFrame")]
-        internal static extern int GrabRawFrame(int kind, IntPtr view, [Out] byte[] buffer,
+        internal static extern int GrabRawFrame(int kind, IntPtr view, IntPtr buffer,
                                                 int bufferSize, uint timeoutMs);
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_GetPayloadSize")]

@@ -18,6 +18,18 @@ namespace Corvane2Managed.Gui
         Label m_frameRateRange;
         ComboBox m_formatBox;
         bool m_wasAcquiring;
+        ulong m_renderedFrame = ulong.MaxValue;  // the frame count at the last preview
+        readonly Stopwatch m_valuesClock = Stopwatch.StartNew();
+        // A real camera's frames come when the camera sends them: the preview looks for a new one
+        // this often and paints each, up to the camera's own rate. Simulated cameras keep the
+        // dialog's steady tick.
+        // A real camera's tick: a little shorter than its frame period, so that each frame is
+        // seen once without a tick spent on most frames twice.
+        const double RealCameraTickPerFrame = 0.9;
+        const int MinTickMs = 5;
+        const int StatusRefreshMs = 100; // frame counts and status line, ten times a second
+        readonly Stopwatch m_statusClock = Stopwatch.StartNew();
+        const int ValuesRefreshMs = 500; // exposure, gain and the rest re-read twice a second
         // The measured rate: frames counted over the last second or so.
         readonly Stopwatch m_rateClock = Stopwatch.StartNew();
         ulong m_rateFrames;
@@ -69,6 +81,17 @@ namespace Corvane2Managed.Gui
             Controls.Add(m_formatBox);
         }
 
+        void ChooseTick()
+        {
+            int tick = TickMs;
+            if (m_camera.Protocol != "Simulated") {
+                double rate = m_camera.FrameRate;
+                if (rate > 0)
+                    tick = (int)Math.Max(MinTickMs, Math.Min(TickMs, RealCameraTickPerFrame * 1000.0 / rate));
+            }
+            m_clock.IntervalMs = tick;
+        }
+
         void OnAuto(bool exposure)
         {
             if (m_updating || !Connected)
@@ -107,6 +130,7 @@ namespace Corvane2Managed.Gui
         {
             if (!Connected)
                 return;
+            ChooseTick();
             // A camera that offers its gain only in its own units says so, and so does the dialog.
             Control gainCaption = Controls["gainCaption"];
             if (gainCaption != null)
@@ -325,12 +349,23 @@ namespace Corvane2Managed.Gui
                 if (acquiring != m_wasAcquiring)
                     m_formatBox.Enabled = !acquiring;
                 m_wasAcquiring = acquiring;
-                if (acquiring)
-                    m_preview.Render(m_camera);
-                ShowFrames();
-                if (++m_ticks % RefreshEveryTicks == 0)
+                if (acquiring) {
+                    ulong frame = m_camera.FrameCount;
+                    if (frame != m_renderedFrame) {
+                        m_preview.Render(m_camera);
+                        m_renderedFrame = frame;
+                    }
+                }
+                if (m_statusClock.ElapsedMilliseconds >= StatusRefreshMs) {
+                    m_statusClock.Restart();
+                    ShowFrames();
+                    ShowAcquisition();
+                }
+                if (m_valuesClock.ElapsedMilliseconds >= ValuesRefreshMs) {
+                    m_valuesClock.Restart();
                     ShowValues();
-                ShowAcquisition();
+                    ChooseTick(); // the camera's rate may have changed
+                }
             } catch (Exception e) {
                 // A failing camera library must not end the loop; say so and stop polling.
                 m_clock.Enabled = false;

@@ -16,7 +16,6 @@ namespace Corvane2Managed.Gui
         const string NotConnected = "Not connected";
         const string NoValue = "-";
         const int TickMs = 50;
-        const int RefreshEveryTicks = 10; // re-read exposure and gain twice a second
 
         readonly Label m_kind;
         readonly Label m_model;
@@ -44,7 +43,6 @@ namespace Corvane2Managed.Gui
         bool m_transientHint;   // an X transient-for hint for a foreign parent is set
         bool m_released;        // the dialog's owner is gone: closing disposes the form
         double m_exposureMin, m_exposureMax, m_gainMin, m_gainMax;
-        int m_ticks;
         // Whether the dialog is shown, for IsVisible on any thread without a wait for this one.
         // Written only here, on the UI thread: when the form's visibility changes, and as soon as
         // it is decided to hide it (Hide, Close, a close request), before the window goes, so a

@@ -18,6 +18,7 @@ namespace Corvane2Managed.Gui
         static readonly int[] s_grey = GreyPixels();
 
         byte[] m_frame;
+        GCHandle m_framePin;
         int[] m_pixels;
         Bitmap m_bitmap;
         bool m_unsupported;     // the camera's frames are in a format the preview cannot show
@@ -25,11 +26,13 @@ namespace Corvane2Managed.Gui
         bool m_formatKnown;     // m_width, m_height and m_format were read for this acquisition
         int m_width, m_height;
         CameraPixelFormat m_format;
+        int[] m_columns, m_rows;    // the source column and row of each shown pixel
+        int m_sourceWidth, m_sourceHeight;
 
         internal PreviewBox()
         {
             Size = new Size(PreviewWidth, PreviewHeight);
-            SizeMode = PictureBoxSizeMode.Zoom;
+            SizeMode = PictureBoxSizeMode.CenterImage;
             BackColor = Color.Black;
             BorderStyle = BorderStyle.FixedSingle;
         }
@@ -106,9 +109,15 @@ namespace Corvane2Managed.Gui
                 SetUnsupported(true);
                 return;
             }
-            if (m_frame == null || m_frame.Length != size)
+            if (m_frame == null || m_frame.Length != size) {
+                // Pinned for as long as it is the frame buffer: the camera library copies each
+                // frame straight into it, with no marshalling copy.
+                if (m_framePin.IsAllocated)
+                    m_framePin.Free();
                 m_frame = new byte[size];
-            CameraStatus status = camera.GrabRawFrame(m_frame, 0);
+                m_framePin = GCHandle.Alloc(m_frame, GCHandleType.Pinned);
+            }
+            CameraStatus status = camera.GrabRawFrame(m_framePin.AddrOfPinnedObject(), m_frame.Length, 0);
             if (status == CameraStatus.BufferTooSmall)
                 m_formatKnown = false; // the camera's format changed behind the preview's back
             SetUnsupported(status == CameraStatus.NotSupported);
@@ -124,22 +133,34 @@ namespace Corvane2Managed.Gui
             int sourceHeight = bayer ? height & ~1 : height;
             if (sourceWidth <= 0 || sourceHeight <= 0)
                 return;
-            int step = Math.Max(1, Math.Max((sourceWidth + PreviewWidth - 1) / PreviewWidth,
-                                            (sourceHeight + PreviewHeight - 1) / PreviewHeight));
-            int w = sourceWidth / step;
-            int h = sourceHeight / step;
-            if (m_bitmap == null || m_bitmap.Width != w || m_bitmap.Height != h) {
+            // The picture fits the box's inside at the frame's aspect, nearest sample per pixel,
+            // and is drawn unscaled: scaling in GDI+ cost more than everything else per frame.
+            Size inside = ClientSize;
+            double scale = Math.Min(1.0, Math.Min((double)inside.Width / sourceWidth,
+                                                  (double)inside.Height / sourceHeight));
+            int w = Math.Max(1, (int)(sourceWidth * scale));
+            int h = Math.Max(1, (int)(sourceHeight * scale));
+            if (m_bitmap == null || m_bitmap.Width != w || m_bitmap.Height != h ||
+                m_columns == null || m_sourceWidth != sourceWidth || m_sourceHeight != sourceHeight) {
                 Image = null;
                 if (m_bitmap != null)
                     m_bitmap.Dispose();
                 m_bitmap = new Bitmap(w, h, PixelFormat.Format32bppArgb);
                 m_pixels = new int[w * h];
+                m_columns = new int[w];
+                m_rows = new int[h];
+                for (int x = 0; x < w; ++x)
+                    m_columns[x] = (int)((long)x * sourceWidth / w);
+                for (int y = 0; y < h; ++y)
+                    m_rows[y] = (int)((long)y * sourceHeight / h);
+                m_sourceWidth = sourceWidth;
+                m_sourceHeight = sourceHeight;
             }
             switch (m_format) {
-            case CameraPixelFormat.Mono8: SampleMono8(width, w, h, step); break;
-            case CameraPixelFormat.Mono16: SampleMono16(width, w, h, step); break;
-            case CameraPixelFormat.Rgb8: SampleRgb8(width, w, h, step); break;
-            default: SampleBayer(width, w, h, step, m_format); break;
+            case CameraPixelFormat.Mono8: SampleMono8(width, w, h); break;
+            case CameraPixelFormat.Mono16: SampleMono16(width, w, h); break;
+            case CameraPixelFormat.Rgb8: SampleRgb8(width, w, h); break;
+            default: SampleBayer(width, w, h, m_format); break;
             }
             BitmapData data = m_bitmap.LockBits(new Rectangle(0, 0, w, h), ImageLockMode.WriteOnly,
                                                 PixelFormat.Format32bppArgb);
@@ -173,31 +194,32 @@ namespace Corvane2Managed.Gui
             return unchecked((int)0xFF000000) | (r << 16) | (g << 8) | b;
         }
 
-        void SampleMono8(int width, int w, int h, int step)
+        void SampleMono8(int width, int w, int h)
         {
             byte[] frame = m_frame;
             int[] pixels = m_pixels;
             int[] grey = s_grey;
+            int[] columns = m_columns;
             int i = 0;
             for (int y = 0; y < h; ++y) {
-                int source = y * step * width;
-                int end = source + w * step;
-                for (int x = source; x < end; x += step)
-                    pixels[i++] = grey[frame[x]];
+                int source = m_rows[y] * width;
+                for (int x = 0; x < w; ++x)
+                    pixels[i++] = grey[frame[source + columns[x]]];
             }
         }
 
         // Mono16 (little-endian) scaled so that the brightest sample's top bit is the top bit shown:
         // a camera whose samples hold 10 or 12 bits is not shown almost black.
-        void SampleMono16(int width, int w, int h, int step)
+        void SampleMono16(int width, int w, int h)
         {
             byte[] frame = m_frame;
             int[] pixels = m_pixels;
+            int[] columns = m_columns;
             int max = 0;
             for (int y = 0; y < h; ++y) {
-                int source = 2 * y * step * width;
+                int source = 2 * m_rows[y] * width;
                 for (int x = 0; x < w; ++x) {
-                    int at = source + 2 * x * step;
+                    int at = source + 2 * columns[x];
                     int v = frame[at] | (frame[at + 1] << 8);
                     if (v > max)
                         max = v;
@@ -208,23 +230,24 @@ namespace Corvane2Managed.Gui
                 ++shift;
             int i = 0;
             for (int y = 0; y < h; ++y) {
-                int source = 2 * y * step * width;
+                int source = 2 * m_rows[y] * width;
                 for (int x = 0; x < w; ++x) {
-                    int at = source + 2 * x * step;
+                    int at = source + 2 * columns[x];
                     pixels[i++] = s_grey[(frame[at] | (frame[at + 1] << 8)) >> shift];
                 }
             }
         }
 
-        void SampleRgb8(int width, int w, int h, int step)
+        void SampleRgb8(int width, int w, int h)
         {
             byte[] frame = m_frame;
             int[] pixels = m_pixels;
+            int[] columns = m_columns;
             int i = 0;
             for (int y = 0; y < h; ++y) {
-                int source = 3 * y * step * width;
+                int source = 3 * m_rows[y] * width;
                 for (int x = 0; x < w; ++x) {
-                    int at = source + 3 * x * step;
+                    int at = source + 3 * columns[x];
                     pixels[i++] = Rgb(frame[at], frame[at + 1], frame[at + 2]);
                 }
             }
@@ -232,7 +255,7 @@ namespace Corvane2Managed.Gui
 
         // Each shown pixel takes the colours of the 2x2 Bayer cell it falls in: red and blue from
         // their sites, green as the mean of the two green sites.
-        void SampleBayer(int width, int w, int h, int step, CameraPixelFormat format)
+        void SampleBayer(int width, int w, int h, CameraPixelFormat format)
         {
             // Offsets of red and blue in the cell: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right.
             int red, blue;
@@ -248,10 +271,11 @@ namespace Corvane2Managed.Gui
             byte[] frame = m_frame;
             int[] pixels = m_pixels;
             int i = 0;
+            int[] columns = m_columns;
             for (int y = 0; y < h; ++y) {
-                int row = ((y * step) & ~1) * width;
+                int row = (m_rows[y] & ~1) * width;
                 for (int x = 0; x < w; ++x) {
-                    int cell = row + ((x * step) & ~1);
+                    int cell = row + (columns[x] & ~1);
                     pixels[i++] = Rgb(frame[cell + offset[red]],
                                       (frame[cell + offset[green1]] + frame[cell + offset[green2]]) >> 1,
                                       frame[cell + offset[blue]]);
@@ -280,6 +304,8 @@ namespace Corvane2Managed.Gui
                     m_bitmap.Dispose();
                 m_bitmap = null;
             }
+            if (m_framePin.IsAllocated)
+                m_framePin.Free();
             base.Dispose(disposing);
         }
     }
