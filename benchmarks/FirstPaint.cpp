@@ -12,7 +12,7 @@
 // events, happen alike with and without ahead-of-time compiled code.
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/CameraSelectionDlg.h>
-#include <Corvane2Camera/SimulatedCameras.h>
+#include <Corvane2Camera/Cameras.h>
 
 #include <time.h>
 
@@ -127,6 +127,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        // The selection dialog lists the simulated cameras, as the GTK reference shows them.
+        Corvane2Camera::ListSimulatedCameras();
         if (control) {
             Corvane2::CameraControlDlg dialog;
             Moment("ready");
