@@ -300,7 +300,7 @@ const char* CameraProtocol(const Corvane2::CameraBase* camera) {
 
 const char* CameraAddress(const Corvane2::CameraBase* camera) {
     const detail::GenICamCamera* real = detail::RealCamera(camera);
-    return real != nullptr ? real->Device().Info().address.c_str() : "";
+    return real != nullptr ? real->Device().Address() : "";
 }
 
 bool IsControlLost(const Corvane2::CameraBase* camera) {

@@ -131,7 +131,9 @@ GenICamDevice::GenICamDevice(DeviceInfo info)
       m_guid(DeriveCameraGuid(ProtocolName(m_info.protocol), m_info.vendor, m_info.model,
                               m_info.serial)),
       m_firmware(Keep("")),
-      m_userName(m_firmware) {}
+      m_userName(m_firmware),
+      m_address(m_info.address),
+      m_addressText(Keep(m_address)) {}
 
 // Listed cameras live until exit; this runs only for a camera that was never listed.
 GenICamDevice::~GenICamDevice() {
@@ -141,8 +143,10 @@ GenICamDevice::~GenICamDevice() {
 
 void GenICamDevice::Rediscovered(const DeviceInfo& info) {
     std::lock_guard lock(m_mutex);
-    if (m_camera == nullptr)
-        m_info.address = info.address;  // takes effect at the next Open
+    if (m_camera == nullptr && info.address != m_address) {
+        m_address = info.address;  // takes effect at the next Open
+        m_addressText = Keep(m_address);
+    }
 }
 
 const char* GenICamDevice::Keep(const std::string& text) const {
@@ -399,7 +403,7 @@ CameraStatus GenICamDevice::Open() {
     ArvDevice* device = nullptr;
     if (m_info.protocol == Protocol::GigEVision) {
         // Straight to the camera's address: unicast only, whatever discovery knows.
-        device = OpenGigEDevice(m_info.address, &error);
+        device = OpenGigEDevice(m_address, &error);
     } else {
         device = arv_open_device(m_info.deviceId.c_str(), &error);
     }

@@ -62,7 +62,10 @@ public:
     GenICamDevice(const GenICamDevice&) = delete;
     GenICamDevice& operator=(const GenICamDevice&) = delete;
 
+    /// What discovery first reported; never changes.
     const DeviceInfo& Info() const { return m_info; }
+    /// The address the camera was last found at (valid for the life of the object).
+    const char* Address() const { return m_addressText; }
     Corvane2::ZVTGuid Guid() const { return m_guid; }
     /// Discovery found the camera again, perhaps at another address.
     void Rediscovered(const DeviceInfo& info);
@@ -170,7 +173,7 @@ private:
     void MarkLost();
     static void OnControlLost(ArvDevice* device, void* self);
 
-    DeviceInfo m_info;
+    const DeviceInfo m_info;
     const Corvane2::ZVTGuid m_guid;
 
     mutable std::mutex m_mutex;  // the device and its feature tree, m_features, texts
@@ -182,6 +185,8 @@ private:
     mutable std::set<std::string> m_texts;
     const char* m_firmware;
     const char* m_userName;
+    std::string m_address;  // where Open connects a GigE camera
+    std::atomic<const char*> m_addressText;
     std::atomic<bool> m_lost{false};
     mutable std::atomic<Corvane2::CameraStatus> m_lastStatus{Corvane2::CameraStatus::Ok};
 
