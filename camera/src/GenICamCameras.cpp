@@ -148,12 +148,6 @@ Corvane2::CameraBase* Enlist(const DeviceInfo& info) {
     return listed;
 }
 
-// Aravis's device list is global state without a lock of its own.
-std::mutex& SystemMutex() {
-    static std::mutex* const mutex = new std::mutex;
-    return *mutex;
-}
-
 // One search at a time; callers that arrive while it runs wait for it.
 struct Discovery {
     std::mutex mutex;
@@ -170,7 +164,7 @@ Discovery& TheDiscovery() {
 void DiscoverOnce() {
     std::vector<DeviceInfo> found;
     {
-        std::lock_guard lock(SystemMutex());
+        std::lock_guard lock(AravisSystemMutex());
         arv_update_device_list();
         const unsigned count = arv_get_n_devices();
         for (unsigned i = 0; i < count; ++i) {

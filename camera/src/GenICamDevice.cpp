@@ -113,6 +113,11 @@ static GInetAddress* LocalAddressFor(const std::string& address) {
     return g_inet_address_new_from_string(text);
 }
 
+std::mutex& AravisSystemMutex() {
+    static std::mutex* const mutex = new std::mutex;  // never destroyed: used until exit
+    return *mutex;
+}
+
 ArvDevice* OpenGigEDevice(const std::string& address, GError** error) {
     GInetAddress* local = LocalAddressFor(address);
     GInetAddress* remote = g_inet_address_new_from_string(address.c_str());
@@ -405,6 +410,7 @@ CameraStatus GenICamDevice::Open() {
         // Straight to the camera's address: unicast only, whatever discovery knows.
         device = OpenGigEDevice(m_address, &error);
     } else {
+        std::lock_guard system(AravisSystemMutex());
         device = arv_open_device(m_info.deviceId.c_str(), &error);
     }
     if (device == nullptr) {

@@ -51,6 +51,10 @@ struct DeviceInfo {
     std::string address;   // dotted IPv4 address of a GigE Vision camera
 };
 
+/// Guards Aravis's global device list (arv_update_device_list, arv_get_device_*, arv_open_device),
+/// which has no lock of its own.
+std::mutex& AravisSystemMutex();
+
 /// Connects to the GigE Vision camera at a dotted IPv4 address through the local address that the
 /// routing table picks for it. Only unicast packets go out; null when nothing answers.
 ArvDevice* OpenGigEDevice(const std::string& address, GError** error);

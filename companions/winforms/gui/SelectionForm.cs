@@ -171,16 +171,20 @@ namespace Corvane2Managed.Gui
             } catch (Exception e) when (e is DllNotFoundException || e is EntryPointNotFoundException) {
                 return;
             }
-            m_list.BeginUpdate();
-            try {
-                foreach (ManagedCameraBase camera in cameras) {
-                    ManagedZVTGuid guid = camera.Guid;
-                    if (guid == null || IsListed(guid))
-                        continue;
-                    m_list.Items.Add(Row(camera, guid));
+            var rows = new List<ListViewItem>();
+            foreach (ManagedCameraBase camera in cameras) {
+                ManagedZVTGuid guid = camera.Guid;
+                if (guid != null && !IsListed(guid))
+                    rows.Add(Row(camera, guid));
+            }
+            // The list is left alone when nothing is new: a user may be clicking in it.
+            if (rows.Count > 0) {
+                m_list.BeginUpdate();
+                try {
+                    m_list.Items.AddRange(rows.ToArray());
+                } finally {
+                    m_list.EndUpdate();
                 }
-            } finally {
-                m_list.EndUpdate();
             }
             ShowStatus();
         }
