@@ -92,6 +92,51 @@ TEST_F(GenICamGui, SelectionDialogListsCamerasFoundInTheBackgroundAndOnRefresh)
     EXPECT_EQ(serials, (std::set<std::string>{"C2-GUI-A", "C2-GUI-B", "C2-GUI-C"}));
 }
 
+// The rightmost column of the status line that holds text (darker than the dialog's background).
+int StatusTextExtent(const Image& image)
+{
+    int extent = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t at = 3 * (static_cast<std::size_t>(y) * image.width + x);
+            if (image.rgb[at] < 128)
+                extent = std::max(extent, x + 1);
+        }
+    return extent;
+}
+
+TEST_F(GenICamGui, ControlDialogSaysWhenControlOfTheCameraIsLost)
+{
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-GUI-L");
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    const std::string title = UniqueTitle();
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(title.c_str());
+    dialog.Connect(camera);
+    dialog.Show();
+    const std::optional<Window> window = FindWindow(title, 20s);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(ClickAt(*window, ControlLayout::kStart));
+    ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s));
+    // The status value: "Acquiring", a short word, then the long control-loss sentence.
+    const Rect status{108, 100, 254, 20};
+    std::optional<Image> shown;
+    EXPECT_TRUE(WaitUntil([&] {
+        shown = Capture(*window, status);
+        return shown && StatusTextExtent(*shown) > 0 && StatusTextExtent(*shown) < 120;
+    }, 5s)) << "no short status while acquiring";
+    fake.Kill();
+    EXPECT_TRUE(WaitUntil([&] {
+        shown = Capture(*window, status);
+        return shown && StatusTextExtent(*shown) > 200;
+    }, 10s)) << "the status line did not change to the control-loss message";
+    EXPECT_FALSE(camera->IsAcquiring());
+    EXPECT_TRUE(Corvane2Camera::IsControlLost(camera));
+    dialog.Hide();
+    dialog.Disconnect();
+}
+
 // ---- the control dialog's preview in each pixel format ----
 
 struct PreviewCase {
