@@ -24,7 +24,7 @@ namespace {
 
 constexpr long long kMs = 1000000;
 constexpr const char* kTitle = "corvane2 bench dialog";
-constexpr int kWidth = 716, kHeight = 340;
+constexpr int kWidth = 716, kHeight = 392;
 constexpr int kPreviewX = 384, kPreviewY = 12, kPreviewWidth = 320, kPreviewHeight = 240;
 constexpr long long kBurstGapMs = 10;  // rectangles closer than this belong to one frame
 

@@ -4,7 +4,7 @@
 #include "BenchRuntime.h"
 
 #include <Corvane2/CameraControlDlg.h>
-#include <Corvane2Camera/SimulatedCameras.h>
+#include <Corvane2Camera/Cameras.h>
 #include <ProbeJournal.h>
 
 #include <benchmark/benchmark.h>
@@ -161,6 +161,7 @@ struct SimulatedOfKind {
 
 SimulatedOfKind FindSimulated(int wantedKind)
 {
+    Corvane2Camera::ListSimulatedCameras();  // the list holds them on request only
     for (std::uint32_t i = 0; i < Corvane2Camera_Count(); ++i) {
         std::int32_t kind = -1;
         void* view = nullptr;

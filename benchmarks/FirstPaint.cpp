@@ -16,7 +16,7 @@
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/CameraSelectionDlg.h>
 #include <Corvane2/PrepareDialogs.h>
-#include <Corvane2Camera/SimulatedCameras.h>
+#include <Corvane2Camera/Cameras.h>
 
 #include <time.h>
 
@@ -139,6 +139,8 @@ int main(int argc, char** argv)
         Moment("request");
     }
     try {
+        // The selection dialog lists the simulated cameras, as the GTK reference shows them.
+        Corvane2Camera::ListSimulatedCameras();
         if (control) {
             Corvane2::CameraControlDlg dialog;
             Moment("ready");

@@ -1,8 +1,9 @@
 // The floor for bench-paint: a plain GTK 3 program showing the same dialogs with the same widgets
 // at the same positions and sizes, filled from the same simulated cameras. "control": identity
 // rows, exposure and gain (scale, spin button, range), start/stop, a black preview with its
-// caption, Close; 716 x 340. "selection": a prompt, a list of the cameras with check boxes and
-// four columns, a status line, OK and Cancel; 680 x 300. Prints "ready" once the window is built
+// caption, Close, auto exposure and gain, frame rate, pixel format; 716 x 392. "selection": a
+// prompt, a list of the cameras with check boxes and four columns, a status line, OK and Cancel;
+// 680 x 300. Prints "ready" once the window is built
 // and "show" before the main loop (CLOCK_MONOTONIC ns). Animations are off (see main).
 #include <Corvane2/CameraBase.h>
 #include <Corvane2Camera/SimulatedCameras.h>
@@ -103,7 +104,7 @@ GtkWidget* ControlWindow()
         camera->Open();
     }
     GtkWidget* fixed = nullptr;
-    GtkWidget* window = NewWindow("Corvane2 demo - camera control", 716, 340, &fixed);
+    GtkWidget* window = NewWindow("Corvane2 demo - camera control", 716, 392, &fixed);
     const std::string rows[5][2] = {
         {"Kind:", dynamic_cast<Corvane2::GigECamera*>(camera) ? "GigE camera" : "Camera"},
         {"Model:", camera->GetModelName()},
@@ -130,6 +131,18 @@ GtkWidget* ControlWindow()
     Label(fixed, frames, 384, 258, 320);
     GtkWidget* close = Place(fixed, gtk_button_new_with_label("Close"), 616, 300, 88, 28);
     g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_widget_destroy), window);
+    Place(fixed, gtk_check_button_new_with_label("Auto exposure"), 12, 324, 130, 24);
+    Place(fixed, gtk_check_button_new_with_label("Auto gain"), 150, 324, 110, 24);
+    Label(fixed, "Frame rate (fps)", 12, 356, 120);
+    GtkWidget* rate = gtk_spin_button_new_with_range(0.1, 1000.0, 0.1);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(rate), camera->GetFrameRate());
+    Place(fixed, rate, 140, 354, 102, 24);
+    Label(fixed, "Pixel format", 384, 286, 86);
+    GtkWidget* format = gtk_combo_box_text_new();
+    for (const char* name : {"Mono8", "Mono16", "Rgb8", "BayerRG8", "BayerGR8", "BayerGB8", "BayerBG8"})
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(format), name);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(format), 0);
+    Place(fixed, format, 472, 284, 134, 24);
     return window;
 }
 

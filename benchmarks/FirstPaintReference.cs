@@ -12,6 +12,9 @@ using Corvane2Managed.Gui;
 
 internal static class FirstPaintReference
 {
+    [DllImport("Corvane2Camera_v140", EntryPoint = "Corvane2Camera_ListSimulated")]
+    private static extern void ListSimulatedCameras();
+
     [DllImport("Corvane2Camera_v140", EntryPoint = "Corvane2Camera_At")]
     private static extern int CameraAt(uint index, out int kind, out IntPtr view);
 
@@ -21,6 +24,7 @@ internal static class FirstPaintReference
             Console.Error.WriteLine("usage: FirstPaintReference.exe control|selection");
             return 2;
         }
+        ListSimulatedCameras(); // as the native program does
         if (args[0] == "control")
             Control();
         else

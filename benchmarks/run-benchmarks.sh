@@ -124,7 +124,7 @@ fi
 if [ -s "$out/xvfb.display" ]; then
     winforms=$build/layouts/winforms
     display=":$(tr -dc 0-9 <"$out/xvfb.display")"
-    for dialog in control:716x340 selection:680x300; do
+    for dialog in control:716x392 selection:680x300; do
         name=${dialog%%:*}
         group "paint/$name/" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
             "$bin/corvane2_bench_paint" 21 "${dialog#*:}" \
@@ -142,6 +142,15 @@ if [ -s "$out/xvfb.display" ]; then
     # The control dialog while it acquires: the preview's rate and CPU, IsVisible meanwhile.
     group "" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
         "$bin/corvane2_bench_dialog"
+    # A fake GigE camera through the camera library and the control dialog, beside
+    # arv-viewer-0.8 on the same camera (tools/private-network started the camera).
+    if [ -n "${CORVANE2_FAKE_CAMERAS:-}" ]; then
+        group "" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
+            "$bin/corvane2_bench_genicam"
+    else
+        echo "not run through tools/private-network with a fake camera: no GenICam figures" >&2
+        failed=1
+    fi
 else
     echo "Xvfb did not start (see $out/xvfb.log): no first-paint figures" >&2
     failed=1
@@ -150,7 +159,7 @@ kill "$xvfb_pid" 2>/dev/null || true
 
 # The table. Each line: label | figure | unit | reference label | reference | target
 # Figures and references are row names, sums/differences of row names, or numbers ("-": no
-# reference); a target "<= x" applies to the ratio figure/reference ("" for none).
+# reference); a target "<= x" or ">= x" applies to the ratio figure/reference ("" for none).
 awk -F'\t' -v table="$(cat <<'TABLE'
 ## Forwarded call (the runtime's default suspend mode, hybrid)
 IsVisible | calls/IsVisible/library | ns | (a) cached thunk + handle lookup | calls/IsVisible/thunk | <= 1.3
@@ -232,6 +241,15 @@ Preview, interval between painted frames | dialog/preview/interval | ms | the ti
 Preview, CPU time per painted frame | dialog/preview/cpu_per_frame | ms | the timer's interval | 50000000 |
 Preview, process CPU (% of one core) | dialog/preview/cpu | % | - | - |
 IsVisible while the preview runs | dialog/IsVisible/acquiring | ns | (a) cached thunk + handle lookup, probe | calls/IsVisible/thunk |
+## GenICam camera: a fake GigE camera on loopback, 1280x960 Mono8 at 60 fps
+Discovery, one search | genicam/discovery | ms | - | - |
+Open | genicam/open | ms | - | - |
+First frame after StartAcquisition | genicam/first_frame | ms | - | - |
+GrabFrame, per megabyte | genicam/grab_per_megabyte | ns | - | - |
+Stream alone, process CPU (% of one core) | genicam/stream_only/cpu | % | - | - |
+Preview, frames painted per second | genicam/preview/frames_per_second | fps | the camera's stream | genicam/stream/frames_per_second | >= 0.95
+Preview, process CPU (% of one core) | genicam/preview/cpu | % | arv-viewer-0.8, same stream | genicam/viewer/cpu | <= 1
+arv-viewer-0.8, frames painted per second | genicam/viewer/frames_per_second | fps | the camera's stream | genicam/stream/frames_per_second |
 ## Resolver: AssemblyResolve raised as the runtime raises it
 Not a reference, 1 subscription, per subscription | resolver/not_a_reference/subscriptions:1:ns_per_subscription | ns | budget | 1000 | <= 1
 Not a reference, 10 subscriptions, per subscription | resolver/not_a_reference/subscriptions:10:ns_per_subscription | ns | budget | 1000 | <= 1
@@ -279,6 +297,7 @@ function show(v, unit) {
     if (unit == "%") return sprintf("%.1f %%", v)
     if (unit == "ms") return sprintf("%.2f ms", v / 1e6)
     if (unit == "B") return sprintf("%.0f B", v)
+    if (unit == "fps") return sprintf("%.1f fps", v)
     if (v >= 100) return sprintf("%.0f ns", v)
     return sprintf("%.1f ns", v)
 }
@@ -303,7 +322,9 @@ END {
         met = "-"
         if (target != "") {
             split(target, t, " ")
-            met = ratio == "n/a" ? "n/a" : (ratio <= t[2] + 0 ? "yes" : "no")
+            if (ratio == "n/a") met = "n/a"
+            else if (t[1] == ">=") met = ratio >= t[2] + 0 ? "yes" : "no"
+            else met = ratio <= t[2] + 0 ? "yes" : "no"
         }
         if (trim(f[5]) == "-") {   # a figure without a reference
             line(label, show(fig, unit), "-", "-", "-", "-", "-")

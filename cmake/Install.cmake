@@ -72,6 +72,12 @@ install(FILES
 # absolute and a run path taken from it (pkg-config --variable=pkglibdir corvane2gui) stays right
 # wherever the file is copied. Libs carries no run path: the application's own link step gives it
 # the private folder.
+#
+# The camera library links Aravis privately: the .pc names it for static links only, so that a
+# shared link needs no Aravis development files.
+set(CORVANE2CAMERA_PRIVATE_LIBS ${ARAVIS_LIBRARIES})
+list(TRANSFORM CORVANE2CAMERA_PRIVATE_LIBS PREPEND -l)
+list(JOIN CORVANE2CAMERA_PRIVATE_LIBS " " CORVANE2CAMERA_PRIVATE_LIBS)
 foreach(pc corvane2gui corvane2camera)
     install(CODE "
         set(CORVANE2GUI_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
@@ -80,6 +86,7 @@ foreach(pc corvane2gui corvane2camera)
         set(CORVANE2GUI_PKGLIBDIR \"${CORVANE2GUI_PKGLIBDIR}\")
         set(PROJECT_VERSION \"${PROJECT_VERSION}\")
         set(PROJECT_DESCRIPTION \"${PROJECT_DESCRIPTION}\")
+        set(CORVANE2CAMERA_PRIVATE_LIBS \"${CORVANE2CAMERA_PRIVATE_LIBS}\")
         string(MD5 pc_prefix_key \"\${CMAKE_INSTALL_PREFIX}\")
         set(pc_file \"${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/\${pc_prefix_key}/${pc}.pc\")
         configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/${pc}.pc.in\" \"\${pc_file}\" @ONLY)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # examples/run-demo.sh <build-dir>
 #
+# Runs inside tools/private-network with fake GigE cameras (./run demo starts it so): the demo
+# searches the network for cameras, and lists them before the simulated ones.
 # With a DISPLAY: runs the demo for the user to drive.
-# Without one: starts a private virtual X server and plays the user there. It checks two cameras in
-# the selection dialog and confirms, types an exposure time into the control dialog, starts
-# acquisition, lets the preview run and closes the dialog. It saves a screenshot of each dialog
+# Without one: starts a private virtual X server and plays the user there. It checks a fake GigE
+# camera and a simulated one in the selection dialog and confirms, types an exposure time into the
+# control dialog on the GigE camera, starts acquisition, lets the preview run and closes the dialog. It saves a screenshot of each dialog
 # under <build-dir>/demo/, prints what the demo printed, and exits 0 only if the identifiers the
 # demo printed are those of the checked rows (as the camera library lists them) and the typed
 # exposure time reached the camera. Everything it starts is stopped when it exits.
@@ -21,12 +23,17 @@ if [ ! -x "$demo" ]; then
     exit 1
 fi
 
+if [ "${CORVANE2_PRIVATE_NETWORK:-}" != 1 ]; then
+    echo "run-demo: run me through tools/private-network (./run demo does)" >&2
+    exit 2
+fi
 if [ -n "${DISPLAY:-}" ]; then
     exec "$demo"
 fi
 
 # ---- what the simulated user does ----
-rows=(1 4)                 # rows to check, from 0; the first checked camera gets the control dialog
+rows=(0 3)                 # rows to check, from 0; the first checked camera gets the control dialog
+                           # (row 0: the first fake GigE camera; row 3: a simulated camera)
 exposure=20000             # microseconds, typed into the control dialog
 select_title='Corvane2 demo - select cameras'    # the titles the demo sets
 control_title='Corvane2 demo - camera control'
@@ -149,6 +156,8 @@ while read -r r; do
     [ -n "$id" ] || fail "the camera library lists no camera at row $r"
     expected+=("$id")
 done < <(printf '%s\n' "${rows[@]}" | sort -n)
+awk '$1 == 0 && $2 == "Fake" { found = 1 } END { exit !found }' "$work/list" ||
+    fail "row 0 is not a fake GigE camera: is a fake camera running in this namespace?"
 
 # ---- a private X server ----
 for tool in Xvfb xdotool import; do
@@ -222,4 +231,10 @@ if [ "${printed[*]}" != "${expected[*]}" ]; then
 fi
 grep -qx "Exposure when closed: ${exposure}.0 us" "$work/demo.out" ||
     fail "the camera's exposure time is not the ${exposure} us typed into the dialog"
+# Read back from the device itself, by another program.
+address=$(sed -n 's/^Driving .*(GigE Vision \(.*\))$/\1/p' "$work/demo.out")
+[ -n "$address" ] || fail "the demo did not drive a GigE camera"
+on_device=$(arv-tool-0.8 -a "$address" control ExposureTimeAbs 2>/dev/null | awk '{ print $3 }')
+[ "$on_device" = "$exposure" ] ||
+    fail "arv-tool reads ExposureTimeAbs = '$on_device' on $address, not the ${exposure} typed"
 say "OK: the demo printed the identifiers of the checked rows ${rows[*]}; screenshots in $out/"

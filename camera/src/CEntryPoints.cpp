@@ -1,9 +1,10 @@
-// C entry points through which managed code drives the simulated cameras (P/Invoke).
+// C entry points through which managed code drives the listed cameras, real and simulated
+// (P/Invoke).
 //
 // Managed code holds the address of a camera's Camera or GigECamera view, as the GUI library handed
 // it over, together with its kind. Each call turns that address back into the view's type first and
 // only then into CameraBase*, so the conversion stays right whatever the layout of the kinds.
-#include <Corvane2Camera/SimulatedCameras.h>
+#include <Corvane2Camera/Cameras.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,11 +69,17 @@ Result With(std::int32_t kind, void* view, Result failed, Call call) {
 extern "C" {
 
 std::uint32_t Corvane2Camera_Count(void) {
-    return static_cast<std::uint32_t>(Corvane2Camera::SimulatedCameraCount());
+    return static_cast<std::uint32_t>(Corvane2Camera::CameraCount());
+}
+
+void Corvane2Camera_ListSimulated(void) { Corvane2Camera::ListSimulatedCameras(); }
+
+std::uint32_t Corvane2Camera_Discover(std::uint32_t timeoutMs) {
+    return static_cast<std::uint32_t>(Corvane2Camera::DiscoverCameras(timeoutMs));
 }
 
 std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** pView) {
-    CameraBase* camera = Corvane2Camera::SimulatedCamera(index);
+    CameraBase* camera = Corvane2Camera::CameraAt(index);
     if (camera == nullptr)
         return Code(CameraStatus::OutOfRange);
     std::int32_t kind = kCameraKind;
@@ -106,6 +113,24 @@ std::int32_t Corvane2Camera_GetVendorName(std::int32_t kind, void* view, char* b
                                           std::int32_t capacity) {
     return Text(kind, view, buffer, capacity,
                 [](const CameraBase& c) { return c.GetVendorName(); });
+}
+
+std::int32_t Corvane2Camera_GetProtocol(std::int32_t kind, void* view, char* buffer,
+                                        std::int32_t capacity) {
+    return Text(kind, view, buffer, capacity,
+                [](const CameraBase& c) { return Corvane2Camera::CameraProtocol(&c); });
+}
+
+std::int32_t Corvane2Camera_GetAddress(std::int32_t kind, void* view, char* buffer,
+                                       std::int32_t capacity) {
+    return Text(kind, view, buffer, capacity,
+                [](const CameraBase& c) { return Corvane2Camera::CameraAddress(&c); });
+}
+
+std::int32_t Corvane2Camera_GetGainUnit(std::int32_t kind, void* view, char* buffer,
+                                        std::int32_t capacity) {
+    return Text(kind, view, buffer, capacity,
+                [](const CameraBase& c) { return Corvane2Camera::GainUnit(&c); });
 }
 
 std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view, std::uint32_t* words) {
@@ -202,6 +227,94 @@ std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view, void* buffe
 
 std::uint64_t Corvane2Camera_GetFrameCount(std::int32_t kind, void* view) {
     return With(kind, view, std::uint64_t{0}, [](CameraBase& c) { return c.GetFrameCount(); });
+}
+
+std::int32_t Corvane2Camera_GrabRawFrame(std::int32_t kind, void* view, void* buffer,
+                                         std::int32_t bufferSize, std::uint32_t timeoutMs) {
+    return With(kind, view, kFailed, [=](CameraBase& c) {
+        if (bufferSize < 0)
+            return Code(CameraStatus::BufferTooSmall);
+        return Code(c.GrabFrame(buffer, static_cast<std::size_t>(bufferSize), timeoutMs));
+    });
+}
+
+std::int32_t Corvane2Camera_GetPayloadSize(std::int32_t kind, void* view) {
+    return With(kind, view, std::int32_t{0}, [](CameraBase& c) {
+        return static_cast<std::int32_t>(std::min<std::size_t>(
+            c.GetPayloadSize(), std::numeric_limits<std::int32_t>::max()));
+    });
+}
+
+std::int32_t Corvane2Camera_GetPixelFormat(std::int32_t kind, void* view) {
+    return With(kind, view, std::int32_t{-1},
+                [](CameraBase& c) { return static_cast<std::int32_t>(c.GetPixelFormat()); });
+}
+
+std::int32_t Corvane2Camera_SetPixelFormat(std::int32_t kind, void* view, std::int32_t format) {
+    return With(kind, view, kFailed, [=](CameraBase& c) {
+        if (format < 0)
+            return Code(CameraStatus::OutOfRange);
+        return Code(c.SetPixelFormat(static_cast<Corvane2::PixelFormat>(format)));
+    });
+}
+
+double Corvane2Camera_GetFrameRate(std::int32_t kind, void* view) {
+    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetFrameRate(); });
+}
+
+std::int32_t Corvane2Camera_SetFrameRate(std::int32_t kind, void* view, double framesPerSecond) {
+    return With(kind, view, kFailed,
+                [=](CameraBase& c) { return Code(c.SetFrameRate(framesPerSecond)); });
+}
+
+std::int32_t Corvane2Camera_GetAutoExposure(std::int32_t kind, void* view) {
+    return With(kind, view, std::int32_t{0},
+                [](CameraBase& c) { return c.GetAutoExposure() ? 1 : 0; });
+}
+
+std::int32_t Corvane2Camera_SetAutoExposure(std::int32_t kind, void* view, std::int32_t enabled) {
+    return With(kind, view, kFailed,
+                [=](CameraBase& c) { return Code(c.SetAutoExposure(enabled != 0)); });
+}
+
+std::int32_t Corvane2Camera_GetAutoGain(std::int32_t kind, void* view, std::int32_t* enabled) {
+    if (enabled != nullptr)
+        *enabled = 0;
+    return With(kind, view, kFailed, [=](CameraBase& c) {
+        bool on = false;
+        const CameraStatus status = Corvane2Camera::GetAutoGain(&c, &on);
+        if (enabled != nullptr)
+            *enabled = on ? 1 : 0;
+        return Code(status);
+    });
+}
+
+std::int32_t Corvane2Camera_SetAutoGain(std::int32_t kind, void* view, std::int32_t enabled) {
+    return With(kind, view, kFailed,
+                [=](CameraBase& c) { return Code(Corvane2Camera::SetAutoGain(&c, enabled != 0)); });
+}
+
+std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view,
+                                               std::uint64_t* counts) {
+    if (counts == nullptr)
+        return Code(CameraStatus::BufferTooSmall);
+    std::fill_n(counts, 3, std::uint64_t{0});
+    return With(kind, view, kFailed, [=](CameraBase& c) {
+        const Corvane2Camera::FrameStatistics s = Corvane2Camera::GetFrameStatistics(&c);
+        counts[0] = s.completed;
+        counts[1] = s.incomplete;
+        counts[2] = s.lost;
+        return Code(CameraStatus::Ok);
+    });
+}
+
+std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view) {
+    return With(kind, view, std::int32_t{0},
+                [](CameraBase& c) { return Corvane2Camera::IsControlLost(&c) ? 1 : 0; });
+}
+
+std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view) {
+    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.GetLastStatus()); });
 }
 
 } // extern "C"

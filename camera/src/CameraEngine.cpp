@@ -318,6 +318,9 @@ CameraStatus CameraEngine::SetPixelFormat(PixelFormat format) {
         return Done(CameraStatus::Ok);
     case PixelFormat::Rgb8:
     case PixelFormat::BayerRG8:
+    case PixelFormat::BayerGR8:
+    case PixelFormat::BayerGB8:
+    case PixelFormat::BayerBG8:
         return Done(CameraStatus::NotSupported);  // the simulation renders monochrome only
     }
     return Done(CameraStatus::OutOfRange);  // not a pixel format at all

@@ -1,13 +1,18 @@
 // camera-app: pick cameras in the selection dialog, then drive the first one chosen in the
 // control dialog.
 #include <Corvane2/Corvane2GUI.h>
-#include <Corvane2Camera/SimulatedCameras.h>
+#include <Corvane2Camera/Cameras.h>
 
 #include <cstdio>
 
 int main()
 {
     try {
+        // The cameras to offer: GenICam cameras found on the network and on USB, then the
+        // simulated ones. The selection dialog searches once more in the background.
+        Corvane2Camera::DiscoverCameras(1500);
+        Corvane2Camera::ListSimulatedCameras();
+
         Corvane2::CameraSelectionDlg selection;
         selection.SetTitle("Select cameras");       // 8-bit text, widened byte by byte: ASCII
         bool ok = false;
@@ -25,7 +30,7 @@ int main()
         }
 
         // The camera belongs to the application; the dialog opens it if it is closed.
-        Corvane2::CameraBase* camera = Corvane2Camera::FindSimulatedCamera(chosen[0]);
+        Corvane2::CameraBase* camera = Corvane2Camera::FindCamera(chosen[0]);
         Corvane2::CameraControlDlg control;
         control.SetTitle("Camera control");
         control.Connect(camera);

@@ -21,8 +21,17 @@ public:
 static_assert(sizeof(ZVTGuid) == 16, "ZVTGuid is exactly four 32-bit words");
 static_assert(alignof(ZVTGuid) == alignof(std::uint32_t), "ZVTGuid arrays have no padding");
 
-/// Pixel formats a camera can deliver.
-enum class PixelFormat : std::uint32_t { Mono8 = 0, Mono16 = 1, Rgb8 = 2, BayerRG8 = 3 };
+/// Pixel formats a camera can deliver. Mono16 samples are little-endian; Rgb8 has three bytes per
+/// pixel (red first); the Bayer formats have one byte per pixel, named by their top-left 2x2 cell.
+enum class PixelFormat : std::uint32_t {
+    Mono8 = 0,
+    Mono16 = 1,
+    Rgb8 = 2,
+    BayerRG8 = 3,
+    BayerGR8 = 4,
+    BayerGB8 = 5,
+    BayerBG8 = 6,
+};
 
 /// Where a triggered acquisition takes its trigger from.
 enum class TriggerSource : std::uint32_t { Software = 0, Line0 = 1, Line1 = 2 };
@@ -36,6 +45,9 @@ enum class CameraStatus : std::int32_t {
     Timeout = 4,
     NotSupported = 5,
     BufferTooSmall = 6,
+    /// The camera stopped answering, or another application took it over: it is no longer open
+    /// and no longer acquiring. Open it again once it is back.
+    ControlLost = 7,
 };
 
 /// The camera library's abstract camera.

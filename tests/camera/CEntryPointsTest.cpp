@@ -1,6 +1,6 @@
 // The C entry points that managed code calls: they reach the same objects as the C++ interface,
 // for both camera kinds, and refuse a null view or an unknown kind.
-#include <Corvane2Camera/SimulatedCameras.h>
+#include <Corvane2Camera/Cameras.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,10 @@ protected:
             camera->Close();
         }
     }
-    void SetUp() override { Restore(); }
+    void SetUp() override {
+        Corvane2Camera_ListSimulated();  // the list holds simulated cameras on request only
+        Restore();
+    }
     void TearDown() override { Restore(); }
 };
 
@@ -44,6 +47,8 @@ std::string TextOf(TextEntry entry, std::int32_t kind, void* view) {
 
 TEST_F(CEntryPoints, AgreeWithTheCppObjectsForBothKinds) {
     ASSERT_EQ(Corvane2Camera_Count(), Corvane2Camera::SimulatedCameraCount());
+    Corvane2Camera_ListSimulated();
+    EXPECT_EQ(Corvane2Camera_Count(), Corvane2Camera::SimulatedCameraCount()) << "listed once";
     int kindsSeen[2] = {0, 0};
     for (std::uint32_t i = 0; i < Corvane2Camera_Count(); ++i) {
         CameraBase* camera = Corvane2Camera::SimulatedCamera(i);

@@ -19,7 +19,7 @@ struct Rect {
 };
 
 namespace ControlLayout {
-constexpr int kWidth = 716, kHeight = 340;
+constexpr int kWidth = 716, kHeight = 392;
 constexpr Point kStart{72, 298};
 constexpr Point kClose{660, 314};
 constexpr Point kExposureText{300, 168};

@@ -4,7 +4,7 @@
 #include "GuiFixture.h"
 
 #include <Corvane2/CameraSelectionDlg.h>
-#include <Corvane2Camera/SimulatedCameras.h>
+#include <Corvane2Camera/Cameras.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,6 +60,7 @@ protected:
         for (ZVTGuid& g : out.guids) {
             g.value[0] = g.value[1] = g.value[2] = g.value[3] = kUntouched;
         }
+        Corvane2Camera::ListSimulatedCameras();  // the rows below are the simulated cameras
         const std::string title = UniqueTitle();
         CameraSelectionDlg dialog;
         dialog.SetTitle(title.c_str());

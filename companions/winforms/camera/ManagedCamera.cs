@@ -9,6 +9,18 @@ using System.Text;
 
 namespace Corvane2Managed
 {
+    /// <summary>Pixel formats of the camera library (same numeric values).</summary>
+    internal enum CameraPixelFormat
+    {
+        Mono8 = 0,
+        Mono16 = 1,
+        Rgb8 = 2,
+        BayerRG8 = 3,
+        BayerGR8 = 4,
+        BayerGB8 = 5,
+        BayerBG8 = 6,
+    }
+
     /// <summary>A camera identifier: four 32-bit words.</summary>
     public class ManagedZVTGuid
     {
@@ -66,6 +78,12 @@ namespace Corvane2Managed
         internal string ModelName { get { return ReadText(NativeCamera.GetModelName); } }
         internal string SerialNumber { get { return ReadText(NativeCamera.GetSerialNumber); } }
         internal string VendorName { get { return ReadText(NativeCamera.GetVendorName); } }
+        /// <summary>"GigE Vision", "USB3 Vision" or "Simulated".</summary>
+        internal string Protocol { get { return ReadText(NativeCamera.GetProtocol); } }
+        /// <summary>The IPv4 address of a GigE Vision camera, else empty.</summary>
+        internal string Address { get { return ReadText(NativeCamera.GetAddress); } }
+        /// <summary>The unit of the gain values: "dB", or "raw" for a camera's own units.</summary>
+        internal string GainUnit { get { return ReadText(NativeCamera.GetGainUnit); } }
 
         /// <summary>The camera's identifier, or null when the camera library refuses it.</summary>
         internal ManagedZVTGuid Guid
@@ -120,7 +138,73 @@ namespace Corvane2Managed
             return (CameraStatus)NativeCamera.GrabFrame(Kind, m_camera, buffer, buffer.Length, timeoutMs);
         }
 
-        /// <summary>Managed camera objects bound to the camera library's simulated cameras, in its order.</summary>
+        /// <summary>Control of the open camera was lost (it stopped answering, or was taken over).</summary>
+        internal bool ControlLost { get { return NativeCamera.IsControlLost(Kind, m_camera) != 0; } }
+        internal CameraStatus LastStatus { get { return (CameraStatus)NativeCamera.GetLastStatus(Kind, m_camera); } }
+
+        internal CameraPixelFormat PixelFormat
+        {
+            get { return (CameraPixelFormat)NativeCamera.GetPixelFormat(Kind, m_camera); }
+        }
+        internal CameraStatus SetPixelFormat(CameraPixelFormat format)
+        {
+            return (CameraStatus)NativeCamera.SetPixelFormat(Kind, m_camera, (int)format);
+        }
+        internal int PayloadSize { get { return NativeCamera.GetPayloadSize(Kind, m_camera); } }
+
+        internal double FrameRate { get { return NativeCamera.GetFrameRate(Kind, m_camera); } }
+        internal CameraStatus SetFrameRate(double framesPerSecond)
+        {
+            return (CameraStatus)NativeCamera.SetFrameRate(Kind, m_camera, framesPerSecond);
+        }
+
+        internal bool AutoExposure { get { return NativeCamera.GetAutoExposure(Kind, m_camera) != 0; } }
+        internal CameraStatus SetAutoExposure(bool enabled)
+        {
+            return (CameraStatus)NativeCamera.SetAutoExposure(Kind, m_camera, enabled ? 1 : 0);
+        }
+
+        /// <summary>Whether auto gain is on; null when the camera has none.</summary>
+        internal bool? AutoGain
+        {
+            get {
+                int enabled;
+                if (NativeCamera.GetAutoGain(Kind, m_camera, out enabled) != (int)CameraStatus.Ok)
+                    return null;
+                return enabled != 0;
+            }
+        }
+        internal CameraStatus SetAutoGain(bool enabled)
+        {
+            return (CameraStatus)NativeCamera.SetAutoGain(Kind, m_camera, enabled ? 1 : 0);
+        }
+
+        /// <summary>Completed, incomplete and lost frames since the camera was opened.</summary>
+        internal ulong[] FrameStatistics
+        {
+            get {
+                var counts = new ulong[3];
+                NativeCamera.GetFrameStatistics(Kind, m_camera, counts);
+                return counts;
+            }
+        }
+
+        /// <summary>Copies the newest frame in the camera's pixel format (PayloadSize bytes) into
+        /// a buffer pinned by the caller (GCHandleType.Pinned) of bufferSize bytes.</summary>
+        internal CameraStatus GrabRawFrame(IntPtr pinnedBuffer, int bufferSize, uint timeoutMs)
+        {
+            if (pinnedBuffer == IntPtr.Zero)
+                throw new ArgumentNullException("pinnedBuffer");
+            return (CameraStatus)NativeCamera.GrabRawFrame(Kind, m_camera, pinnedBuffer, bufferSize, timeoutMs);
+        }
+
+        /// <summary>Searches for cameras (waiting at most timeoutMs); the list then holds them.</summary>
+        internal static void DiscoverCameras(uint timeoutMs)
+        {
+            NativeCamera.Discover(timeoutMs);
+        }
+
+        /// <summary>Managed camera objects bound to the camera library's listed cameras, in its order.</summary>
         internal static ManagedCameraBase[] ListCameras()
         {
             uint count = NativeCamera.Count();

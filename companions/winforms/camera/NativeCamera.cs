@@ -15,6 +15,7 @@ namespace Corvane2Managed
         Timeout = 4,
         NotSupported = 5,
         BufferTooSmall = 6,
+        ControlLost = 7,
     }
 
     internal static class NativeCamera
@@ -25,6 +26,9 @@ namespace Corvane2Managed
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_Count")]
         internal static extern uint Count();
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_Discover")]
+        internal static extern uint Discover(uint timeoutMs);
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_At")]
         internal static extern int At(uint index, out int kind, out IntPtr view);
@@ -37,6 +41,15 @@ namespace Corvane2Managed
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_GetVendorName")]
         internal static extern int GetVendorName(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetProtocol")]
+        internal static extern int GetProtocol(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetAddress")]
+        internal static extern int GetAddress(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetGainUnit")]
+        internal static extern int GetGainUnit(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_GetGuid")]
         internal static extern int GetGuid(int kind, IntPtr view, [Out] uint[] words);
@@ -95,5 +108,45 @@ namespace Corvane2Managed
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_GetFrameCount")]
         internal static extern ulong GetFrameCount(int kind, IntPtr view);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GrabRawFrame")]
+        internal static extern int GrabRawFrame(int kind, IntPtr view, IntPtr buffer,
+                                                int bufferSize, uint timeoutMs);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetPayloadSize")]
+        internal static extern int GetPayloadSize(int kind, IntPtr view);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetPixelFormat")]
+        internal static extern int GetPixelFormat(int kind, IntPtr view);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetPixelFormat")]
+        internal static extern int SetPixelFormat(int kind, IntPtr view, int format);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetFrameRate")]
+        internal static extern double GetFrameRate(int kind, IntPtr view);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetFrameRate")]
+        internal static extern int SetFrameRate(int kind, IntPtr view, double framesPerSecond);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetAutoExposure")]
+        internal static extern int GetAutoExposure(int kind, IntPtr view);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetAutoExposure")]
+        internal static extern int SetAutoExposure(int kind, IntPtr view, int enabled);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetAutoGain")]
+        internal static extern int GetAutoGain(int kind, IntPtr view, out int enabled);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetAutoGain")]
+        internal static extern int SetAutoGain(int kind, IntPtr view, int enabled);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetFrameStatistics")]
+        internal static extern int GetFrameStatistics(int kind, IntPtr view, [Out] ulong[] counts);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_IsControlLost")]
+        internal static extern int IsControlLost(int kind, IntPtr view);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetLastStatus")]
+        internal static extern int GetLastStatus(int kind, IntPtr view);
     }
 }

@@ -16,7 +16,6 @@ namespace Corvane2Managed.Gui
         const string NotConnected = "Not connected";
         const string NoValue = "-";
         const int TickMs = 50;
-        const int RefreshEveryTicks = 10; // re-read exposure and gain twice a second
 
         readonly Label m_kind;
         readonly Label m_model;
@@ -44,7 +43,6 @@ namespace Corvane2Managed.Gui
         bool m_transientHint;   // an X transient-for hint for a foreign parent is set
         bool m_released;        // the dialog's owner is gone: closing disposes the form
         double m_exposureMin, m_exposureMax, m_gainMin, m_gainMax;
-        int m_ticks;
         // Whether the dialog is shown, for IsVisible on any thread without a wait for this one.
         // Written only here, on the UI thread: when the form's visibility changes, and as soon as
         // it is decided to hide it (Hide, Close, a close request), before the window goes, so a
@@ -63,7 +61,7 @@ namespace Corvane2Managed.Gui
             MinimizeBox = false;
             ShowInTaskbar = true;
             StartPosition = FormStartPosition.CenterScreen;
-            ClientSize = new Size(716, 340);
+            ClientSize = new Size(716, 392);
 
             m_kind = AddRow("kind", "Kind:", 12);
             m_model = AddRow("model", "Model:", 34);
@@ -94,6 +92,8 @@ namespace Corvane2Managed.Gui
             };
             Controls.Add(m_preview);
             m_frames = AddLabel("frameCount", "", 384, 258, PreviewBox.PreviewWidth, ContentAlignment.MiddleLeft);
+
+            AddCameraSettings();
 
             m_close = AddButton("closeButton", "Close", 616, 300, 88);
             m_close.Click += (s, e) => CloseDialog();

@@ -12,8 +12,8 @@ namespace Corvane2Managed.Gui
 {
     internal sealed class FrameClock : IDisposable
     {
-        readonly long m_intervalTicks;   // Stopwatch ticks
-        readonly int m_intervalMs;
+        long m_intervalTicks;   // Stopwatch ticks, under m_gate
+        int m_intervalMs;       // under m_gate
         readonly Action m_tick;
         readonly Action m_post;
         readonly object m_gate = new object();
@@ -51,6 +51,17 @@ namespace Corvane2Managed.Gui
                     } else {
                         m_timer.Change(Timeout.Infinite, Timeout.Infinite);
                     }
+                }
+            }
+        }
+
+        /// <summary>Changes the interval; takes effect from the next tick.</summary>
+        internal int IntervalMs
+        {
+            set {
+                lock (m_gate) {
+                    m_intervalMs = Math.Max(1, value);
+                    m_intervalTicks = Stopwatch.Frequency * m_intervalMs / 1000;
                 }
             }
         }

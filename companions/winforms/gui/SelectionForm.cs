@@ -1,10 +1,13 @@
 // The camera selection dialog's form: the camera library's cameras with check boxes, OK and
 // Cancel. Lives on the UI thread (UiThread.cs). Positions are fixed so that GUI tests can click
-// known offsets (README).
+// known offsets (README). When the dialog opens, and on Refresh, a search for cameras runs on a
+// thread of its own: the dialog lists what is known at once and adds each camera found when the
+// search ends, so it never waits for the network.
 using System;
 using System.Collections.Generic;
 using System.Drawing;
 using System.Globalization;
+using System.Threading;
 using System.Windows.Forms;
 
 namespace Corvane2Managed.Gui
@@ -19,6 +22,10 @@ namespace Corvane2Managed.Gui
         readonly Label m_problem;
         readonly Button m_ok;
         readonly Button m_cancel;
+        readonly Button m_refresh;
+        // How long one search may take; the transport's own wait is about a second.
+        const uint SearchTimeoutMs = 3000;
+        bool m_searching;       // a search started here has not reported back yet
         // The identifiers checked when OK was last pressed, in list order. Replaced as a whole on
         // the UI thread (never changed in place), so that any thread may read it without waiting.
         volatile ManagedZVTGuid[] m_confirmed = new ManagedZVTGuid[0];
@@ -48,10 +55,11 @@ namespace Corvane2Managed.Gui
                 MultiSelect = false, HideSelection = false,
                 HeaderStyle = ColumnHeaderStyle.Nonclickable,
             };
-            m_list.Columns.Add("Model", 160);
-            m_list.Columns.Add("Serial number", 120);
-            m_list.Columns.Add("Kind", 100);
-            m_list.Columns.Add("Identifier", 270);
+            m_list.Columns.Add("Model", 120);
+            m_list.Columns.Add("Serial number", 104);
+            m_list.Columns.Add("Kind", 84);
+            m_list.Columns.Add("Identifier", 246);
+            m_list.Columns.Add("Address", 96);
             m_list.ItemChecked += (s, e) => ShowStatus();
             m_problem = new Label {
                 Name = "problem", AccessibleName = "problem", Text = "",
@@ -63,9 +71,15 @@ namespace Corvane2Managed.Gui
 
             m_status = new Label {
                 Name = "status", AccessibleName = "status", Text = "",
-                Location = new Point(12, 264), Size = new Size(420, 20), AutoSize = false,
+                Location = new Point(12, 264), Size = new Size(368, 20), AutoSize = false,
             };
             Controls.Add(m_status);
+            m_refresh = new Button {
+                Name = "refreshButton", AccessibleName = "Refresh", Text = "Refresh",
+                Location = new Point(388, 260), Size = new Size(88, 28),
+            };
+            m_refresh.Click += (s, e) => StartSearch();
+            Controls.Add(m_refresh);
             m_ok = new Button {
                 Name = "okButton", AccessibleName = "OK", Text = "OK",
                 Location = new Point(484, 260), Size = new Size(88, 28),
@@ -94,6 +108,7 @@ namespace Corvane2Managed.Gui
             }
             ActiveControl = m_list;
             X11.PrepareModal(this);
+            StartSearch();
             bool ok = ShowDialog() == DialogResult.OK;
             if (ok)
                 m_confirmed = Checked().ToArray();
@@ -121,6 +136,86 @@ namespace Corvane2Managed.Gui
                 Dispose();
         }
 
+        // Searches on a thread of its own; the list takes what it found when it reports back.
+        void StartSearch()
+        {
+            if (m_searching || m_listProblem != null)
+                return;
+            m_searching = true;
+            m_refresh.Enabled = false;
+            ShowStatus();
+            var search = new Thread(() => {
+                try {
+                    ManagedCameraBase.DiscoverCameras(SearchTimeoutMs);
+                } catch (Exception e) when (e is DllNotFoundException || e is EntryPointNotFoundException) {
+                    // Populate reports a missing camera library.
+                }
+                try {
+                    if (!IsDisposed && IsHandleCreated)
+                        BeginInvoke((Action)SearchDone);
+                } catch (Exception e) when (e is ObjectDisposedException || e is InvalidOperationException) {
+                    // The dialog went while the search ran: nobody waits for its answer.
+                }
+            });
+            search.IsBackground = true;
+            search.Name = "Camera search";
+            search.Start();
+        }
+
+        void SearchDone()
+        {
+            m_searching = false;
+            if (IsDisposed)
+                return;
+            m_refresh.Enabled = true;
+            AddNewCameras();
+        }
+
+        // Appends the listed cameras that are not shown yet, keeping the rows and checks shown.
+        void AddNewCameras()
+        {
+            ManagedCameraBase[] cameras;
+            try {
+                cameras = ManagedCameraBase.ListCameras();
+            } catch (Exception e) when (e is DllNotFoundException || e is EntryPointNotFoundException) {
+                return;
+            }
+            var rows = new List<ListViewItem>();
+            foreach (ManagedCameraBase camera in cameras) {
+                ManagedZVTGuid guid = camera.Guid;
+                if (guid != null && !IsListed(guid))
+                    rows.Add(Row(camera, guid));
+            }
+            // The list is left alone when nothing is new: a user may be clicking in it.
+            if (rows.Count > 0) {
+                m_list.BeginUpdate();
+                try {
+                    m_list.Items.AddRange(rows.ToArray());
+                } finally {
+                    m_list.EndUpdate();
+                }
+            }
+            ShowStatus();
+        }
+
+        bool IsListed(ManagedZVTGuid guid)
+        {
+            foreach (ListViewItem item in m_list.Items) {
+                if (((ManagedZVTGuid)item.Tag).SameAs(guid))
+                    return true;
+            }
+            return false;
+        }
+
+        ListViewItem Row(ManagedCameraBase camera, ManagedZVTGuid guid)
+        {
+            var item = new ListViewItem(new[] {
+                camera.ModelName, camera.SerialNumber, camera.KindName, guid.Format(), camera.Address });
+            item.Tag = guid;
+            item.Checked = Array.Exists(m_confirmed, g => g.SameAs(guid));
+            return item;
+        }
+
         // Lists the cameras afresh; the last confirmed selection is checked again.
         void Populate()
         {
@@ -139,11 +234,7 @@ namespace Corvane2Managed.Gui
                     ManagedZVTGuid guid = camera.Guid;
                     if (guid == null)
                         continue; // a camera without an identifier cannot be handed back
-                    var item = new ListViewItem(new[] {
-                        camera.ModelName, camera.SerialNumber, camera.KindName, guid.Format() });
-                    item.Tag = guid;
-                    item.Checked = Array.Exists(m_confirmed, g => g.SameAs(guid));
-                    m_list.Items.Add(item);
+                    m_list.Items.Add(Row(camera, guid));
                 }
             } finally {
                 m_list.EndUpdate();
@@ -168,8 +259,14 @@ namespace Corvane2Managed.Gui
             m_list.Visible = m_listProblem == null;
             if (m_listProblem != null)
                 m_status.Text = "No cameras: the camera library is not available.";
+            else if (m_searching && m_list.Items.Count == 0)
+                m_status.Text = "Searching for cameras\u2026";
             else if (m_list.Items.Count == 0)
                 m_status.Text = "No cameras found.";
+            else if (m_searching)
+                m_status.Text = string.Format(CultureInfo.InvariantCulture,
+                                              "{0} of {1} cameras checked; searching\u2026",
+                                              m_list.CheckedItems.Count, m_list.Items.Count);
             else
                 m_status.Text = string.Format(CultureInfo.InvariantCulture, "{0} of {1} cameras checked",
                                               m_list.CheckedItems.Count, m_list.Items.Count);

@@ -1,0 +1,216 @@
+// One GenICam camera (GigE Vision or USB3 Vision) driven through Aravis.
+//
+// A GenICamDevice is what a listed real camera does; the camera classes of GenICamCameras.cpp
+// forward every CameraBase operation to it. It maps each operation onto the GenICam standard
+// feature names (older names as fallback, see docs/CAMERAS.md) and keeps the rules of the
+// simulated cameras where a camera allows it:
+// - Before Open, identity is what discovery reported; every operation that needs the device
+//   answers NotOpen (queries answer 0 / false / empty text, and GetLastStatus says NotOpen).
+// - A value outside the camera's range (or off its increment) is refused with OutOfRange before
+//   anything is written, so the device keeps its value. A feature the camera lacks gives
+//   NotSupported. Image format and trigger mode cannot change while acquiring (Busy).
+// - Streaming keeps a small pool of buffers; the newest complete frame is kept for GrabFrame.
+//   Incomplete and lost frames are counted (GetFrameStatistics).
+// - Control loss (the camera stops answering, or announces that another application took
+//   control) ends acquisition and the connection: IsOpen and IsAcquiring turn false and the
+//   operations answer ControlLost until Close or Open.
+//
+// Thread safety: one mutex serialises access to the device's feature tree (which Aravis does not
+// guard); the stream thread and Aravis's heartbeat thread touch only the frame slot and atomics.
+#pragma once
+
+#include <Corvane2/CameraBase.h>
+#include <Corvane2Camera/Cameras.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+// Aravis's types, declared here so that this header needs no Aravis header.
+typedef struct _ArvCamera ArvCamera;
+typedef struct _ArvDevice ArvDevice;
+typedef struct _ArvStream ArvStream;
+typedef struct _ArvBuffer ArvBuffer;
+typedef struct _GError GError;
+
+namespace Corvane2Camera::detail {
+
+enum class Protocol { GigEVision, Usb3Vision };
+
+/// What discovery (or a unicast query) tells about a camera before it is opened.
+struct DeviceInfo {
+    Protocol protocol = Protocol::GigEVision;
+    std::string vendor;
+    std::string model;
+    std::string serial;
+    std::string deviceId;  // Aravis's device id, used to open a USB3 Vision camera
+    std::string address;   // dotted IPv4 address of a GigE Vision camera
+};
+
+/// Guards Aravis's global device list (arv_update_device_list, arv_get_device_*, arv_open_device),
+/// which has no lock of its own.
+std::mutex& AravisSystemMutex();
+
+/// Connects to the GigE Vision camera at a dotted IPv4 address through the local address that the
+/// routing table picks for it. Only unicast packets go out; null when nothing answers.
+ArvDevice* OpenGigEDevice(const std::string& address, GError** error);
+
+class GenICamDevice {
+public:
+    explicit GenICamDevice(DeviceInfo info);
+    ~GenICamDevice();
+    GenICamDevice(const GenICamDevice&) = delete;
+    GenICamDevice& operator=(const GenICamDevice&) = delete;
+
+    /// What discovery first reported; never changes.
+    const DeviceInfo& Info() const { return m_info; }
+    /// The address the camera was last found at (valid for the life of the object).
+    const char* Address() const { return m_addressText; }
+    Corvane2::ZVTGuid Guid() const { return m_guid; }
+    /// Discovery found the camera again, perhaps at another address.
+    void Rediscovered(const DeviceInfo& info);
+
+    const char* GetFirmwareVersion() const;
+    const char* GetUserDefinedName() const;
+    Corvane2::CameraStatus SetUserDefinedName(const char* name);
+
+    Corvane2::CameraStatus Open();
+    Corvane2::CameraStatus Close();
+    bool IsOpen() const;
+    bool IsControlLost() const;
+    Corvane2::CameraStatus Reset();
+
+    Corvane2::CameraStatus StartAcquisition();
+    Corvane2::CameraStatus StopAcquisition();
+    bool IsAcquiring() const;
+    Corvane2::CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize,
+                                     std::uint32_t timeoutMs);
+    std::uint64_t GetFrameCount() const;
+    std::size_t GetPayloadSize() const;
+    double GetFrameRate() const;
+    Corvane2::CameraStatus SetFrameRate(double framesPerSecond);
+    FrameStatistics GetFrameStatistics() const;
+
+    std::uint32_t GetWidth() const;
+    Corvane2::CameraStatus SetWidth(std::uint32_t width);
+    std::uint32_t GetHeight() const;
+    Corvane2::CameraStatus SetHeight(std::uint32_t height);
+    std::uint32_t GetSensorWidth() const;
+    std::uint32_t GetSensorHeight() const;
+    std::uint32_t GetOffsetX() const;
+    Corvane2::CameraStatus SetOffsetX(std::uint32_t offsetX);
+    std::uint32_t GetOffsetY() const;
+    Corvane2::CameraStatus SetOffsetY(std::uint32_t offsetY);
+    Corvane2::PixelFormat GetPixelFormat() const;
+    Corvane2::CameraStatus SetPixelFormat(Corvane2::PixelFormat format);
+
+    double GetExposureTime() const;
+    Corvane2::CameraStatus SetExposureTime(double microseconds);
+    double GetExposureTimeMin() const;
+    double GetExposureTimeMax() const;
+    bool GetAutoExposure() const;
+    Corvane2::CameraStatus SetAutoExposure(bool enabled);
+
+    double GetGain() const;
+    Corvane2::CameraStatus SetGain(double gain);
+    double GetGainMin() const;
+    double GetGainMax() const;
+    /// "dB" when the camera has Gain, "raw" when it has GainRaw only; "dB" before Open.
+    const char* GainUnit() const;
+    Corvane2::CameraStatus GetAutoGain(bool* enabled) const;
+    Corvane2::CameraStatus SetAutoGain(bool enabled);
+
+    bool GetTriggerMode() const;
+    Corvane2::CameraStatus SetTriggerMode(bool enabled);
+    Corvane2::TriggerSource GetTriggerSource() const;
+    Corvane2::CameraStatus SetTriggerSource(Corvane2::TriggerSource source);
+    Corvane2::CameraStatus ExecuteSoftwareTrigger();
+
+    std::uint32_t GetLineCount() const;
+    bool GetLineState(std::uint32_t line) const;
+    Corvane2::CameraStatus SetOutputLine(std::uint32_t line, bool high);
+
+    double GetTemperature() const;
+    Corvane2::CameraStatus GetLastStatus() const;
+
+private:
+    // Feature names chosen at Open: the first of each list that the camera implements, or null.
+    struct Features {
+        const char* exposure = nullptr;
+        const char* gain = nullptr;
+        bool gainInDecibels = true;
+        const char* frameRate = nullptr;
+        const char* sensorWidth = nullptr;
+        const char* sensorHeight = nullptr;
+        const char* firmware = nullptr;
+        bool triggerSelector = false;
+    };
+
+    Corvane2::CameraStatus Done(Corvane2::CameraStatus status) const;
+    /// NotOpen or ControlLost when the device cannot be used now, Ok when it can.
+    Corvane2::CameraStatus UsableLocked() const;
+    Corvane2::CameraStatus StatusOf(GError* error) const;
+    bool Has(const char* feature) const;
+    bool IsFloat(const char* feature) const;
+    Corvane2::CameraStatus ReadNumber(const char* feature, double* value) const;
+    Corvane2::CameraStatus Bounds(const char* feature, double* min, double* max) const;
+    Corvane2::CameraStatus WriteNumber(const char* feature, double value);
+    Corvane2::CameraStatus ReadEnum(const char* feature, std::string* value) const;
+    Corvane2::CameraStatus WriteEnum(const char* feature, const char* value);
+    bool HasEnumEntry(const char* feature, const char* entry) const;
+    Corvane2::CameraStatus ReadText(const char* feature, std::string* value) const;
+    Corvane2::CameraStatus SelectFrameTrigger();
+    double Number(const char* feature) const;
+    double Number(const char* const Features::*feature) const;
+    double NumberLocked(const char* feature) const;
+    Corvane2::CameraStatus SetImageInteger(const char* feature, std::uint32_t value);
+    const char* Keep(const std::string& text) const;
+
+    void TearDownLocked(bool touchDevice);
+    void StopStreamLocked(bool touchDevice);
+    void UpdateSilenceLimitLocked();
+    void StreamLoop();
+    void MarkLost();
+    static void OnControlLost(ArvDevice* device, void* self);
+
+    const DeviceInfo m_info;
+    const Corvane2::ZVTGuid m_guid;
+
+    mutable std::mutex m_mutex;  // the device and its feature tree, m_features, texts
+    ArvCamera* m_camera = nullptr;
+    ArvDevice* m_device = nullptr;
+    unsigned long m_lostHandler = 0;
+    Features m_features;
+    // Texts handed out stay valid for the life of the object.
+    mutable std::set<std::string> m_texts;
+    const char* m_firmware;
+    const char* m_userName;
+    std::string m_address;  // where Open connects a GigE camera
+    std::atomic<const char*> m_addressText;
+    std::atomic<bool> m_lost{false};
+    mutable std::atomic<Corvane2::CameraStatus> m_lastStatus{Corvane2::CameraStatus::Ok};
+
+    // Streaming. m_stream and m_streamThread change only with m_mutex held.
+    ArvStream* m_stream = nullptr;
+    std::thread m_streamThread;
+    std::atomic<bool> m_stopStream{false};
+    std::atomic<bool> m_acquiring{false};
+    std::atomic<std::int64_t> m_silenceLimitMs{0};
+    std::uint32_t m_frameWidth = 0;
+    std::uint32_t m_frameHeight = 0;
+    std::uint32_t m_framePixelFormat = 0;  // the format's GenICam (PFNC) code
+    std::size_t m_payloadSize = 0;
+
+    mutable std::mutex m_frameMutex;  // the frame slot and counters below
+    std::condition_variable m_frameArrived;
+    ArvBuffer* m_newest = nullptr;      // newest complete frame of this acquisition
+    std::uint64_t m_completed = 0;      // since Open
+    std::uint64_t m_incomplete = 0;
+    std::uint64_t m_lostFrames = 0;
+};
+
+} // namespace Corvane2Camera::detail

@@ -1,0 +1,478 @@
+// Real GenICam cameras through the public API, against arv-fake-gv-camera-0.8 processes in the
+// private network namespace, read back independently with arv-tool-0.8.
+//
+// Each test case runs in a process (and namespace) of its own and starts the cameras it needs on
+// 127.0.0.2 ... 127.0.0.9.
+#include "FakeCameras.h"
+
+#include <Corvane2Camera/Cameras.h>
+
+#include "../../camera/src/CameraIdentifier.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <thread>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Corvane2::CameraBase;
+using Corvane2::CameraStatus;
+using Corvane2::PixelFormat;
+using Corvane2Test::FakeCamera;
+using Corvane2Test::ReadWithArvTool;
+using Corvane2Test::WaitFor;
+using namespace std::chrono_literals;
+
+constexpr unsigned kDiscoveryTimeoutMs = 5000;
+
+std::string Words(const Corvane2::ZVTGuid& guid) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-%08X-%08X-%08X", guid.value[0], guid.value[1],
+                  guid.value[2], guid.value[3]);
+    return text;
+}
+
+bool IsGigE(const CameraBase* camera) {
+    return dynamic_cast<const Corvane2::GigECamera*>(camera) != nullptr;
+}
+
+class GenICam : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string problem = Corvane2Test::PrivateNetworkProblem();
+        ASSERT_EQ(problem, "") << "GenICam tests run through tools/private-network only";
+    }
+
+    /// Starts a fake camera; the test fails when it does not come up.
+    FakeCamera& StartCamera(const std::string& address, const std::string& serial) {
+        m_cameras.push_back(std::make_unique<FakeCamera>(address, serial));
+        EXPECT_TRUE(m_cameras.back()->Start()) << "fake camera on " << address;
+        return *m_cameras.back();
+    }
+
+    /// The camera at `address`, added by unicast, opened.
+    CameraBase* Opened(const std::string& address) {
+        CameraBase* camera = Corvane2Camera::AddGigECamera(address.c_str());
+        EXPECT_NE(camera, nullptr) << address;
+        if (camera != nullptr) {
+            EXPECT_EQ(camera->Open(), CameraStatus::Ok);
+        }
+        return camera;
+    }
+
+    std::vector<std::unique_ptr<FakeCamera>> m_cameras;
+};
+
+// --- listing ------------------------------------------------------------------------------------
+
+TEST_F(GenICam, DiscoveryListsEveryCameraOnceAsGigECamerasWithTheirIdentity) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    StartCamera("127.0.0.3", "C2-FAKE-B");
+    StartCamera("127.0.0.4", "C2-FAKE-C");
+    ASSERT_EQ(Corvane2Camera::CameraCount(), 0u) << "nothing listed before the first search";
+
+    EXPECT_EQ(Corvane2Camera::DiscoverCameras(kDiscoveryTimeoutMs), 3u);
+    std::set<std::string> serials;
+    std::set<std::string> guids;
+    std::vector<CameraBase*> first;
+    for (std::size_t i = 0; i < Corvane2Camera::CameraCount(); ++i) {
+        CameraBase* camera = Corvane2Camera::CameraAt(i);
+        first.push_back(camera);
+        SCOPED_TRACE(camera->GetSerialNumber());
+        EXPECT_TRUE(IsGigE(camera));
+        EXPECT_STREQ(camera->GetVendorName(), "Aravis");
+        EXPECT_STREQ(camera->GetModelName(), "Fake");
+        EXPECT_STREQ(Corvane2Camera::CameraProtocol(camera), "GigE Vision");
+        EXPECT_FALSE(camera->IsOpen());
+        serials.insert(camera->GetSerialNumber());
+        guids.insert(Words(camera->GetGuid()));
+        EXPECT_EQ(Corvane2Camera::FindCamera(camera->GetGuid()), camera);
+        EXPECT_EQ(Words(camera->GetGuid()),
+                  Words(Corvane2Camera::detail::DeriveCameraGuid("GigEVision", "Aravis", "Fake",
+                                                                 camera->GetSerialNumber())));
+        const std::map<std::string, std::string> addresses = {
+            {"C2-FAKE-A", "127.0.0.2"}, {"C2-FAKE-B", "127.0.0.3"}, {"C2-FAKE-C", "127.0.0.4"}};
+        EXPECT_EQ(Corvane2Camera::CameraAddress(camera), addresses.at(camera->GetSerialNumber()));
+    }
+    EXPECT_EQ(serials, (std::set<std::string>{"C2-FAKE-A", "C2-FAKE-B", "C2-FAKE-C"}));
+    EXPECT_EQ(guids.size(), 3u) << "identifiers differ between cameras";
+
+    // Found again: the same objects, nothing added twice; a new camera is appended.
+    StartCamera("127.0.0.5", "C2-FAKE-D");
+    EXPECT_EQ(Corvane2Camera::DiscoverCameras(kDiscoveryTimeoutMs), 4u);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(Corvane2Camera::CameraAt(i), first[i]);
+    EXPECT_STREQ(Corvane2Camera::CameraAt(3)->GetSerialNumber(), "C2-FAKE-D");
+    EXPECT_EQ(Corvane2Camera::CameraAt(4), nullptr);
+}
+
+TEST_F(GenICam, SimulatedCamerasAreListedOnlyOnRequestAfterTheRealOnes) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    Corvane2Camera::DiscoverCameras(kDiscoveryTimeoutMs);
+    ASSERT_EQ(Corvane2Camera::CameraCount(), 1u);
+    Corvane2Camera::ListSimulatedCameras();
+    Corvane2Camera::ListSimulatedCameras();  // once only
+    ASSERT_EQ(Corvane2Camera::CameraCount(), 1 + Corvane2Camera::SimulatedCameraCount());
+    for (std::size_t i = 0; i < Corvane2Camera::SimulatedCameraCount(); ++i) {
+        EXPECT_EQ(Corvane2Camera::CameraAt(1 + i), Corvane2Camera::SimulatedCamera(i));
+        EXPECT_STREQ(Corvane2Camera::CameraProtocol(Corvane2Camera::CameraAt(1 + i)), "Simulated");
+    }
+}
+
+TEST_F(GenICam, IdentifierIsDerivedFromProtocolVendorModelAndSerial) {
+    // Fixed values: the identifier must not change between releases, processes or machines.
+    EXPECT_EQ(Words(Corvane2Camera::detail::DeriveCameraGuid("GigEVision", "Aravis", "Fake", "S2")),
+              "0E54A1D7-77D16FB0-70EDC496-FE43D463");
+    EXPECT_EQ(Words(Corvane2Camera::detail::DeriveCameraGuid("GigEVision", "Aravis", "Fake",
+                                                             "C2-FAKE-A")),
+              "79A60CB4-A8FD7590-A8F0D091-12247EC1");
+    // Each text counts, and so do the borders between them.
+    const std::string base = Words(Corvane2Camera::detail::DeriveCameraGuid("GigEVision", "V", "M", "S"));
+    EXPECT_NE(Words(Corvane2Camera::detail::DeriveCameraGuid("USB3Vision", "V", "M", "S")), base);
+    EXPECT_NE(Words(Corvane2Camera::detail::DeriveCameraGuid("GigEVision", "V", "M", "T")), base);
+    EXPECT_NE(Words(Corvane2Camera::detail::DeriveCameraGuid("GigEVision", "VM", "", "S")), base);
+}
+
+TEST_F(GenICam, UnicastAddFindsTheCameraDiscoveryFindsAndRefusesWhatIsNoCamera) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* added = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(IsGigE(added));
+    EXPECT_STREQ(added->GetSerialNumber(), "C2-FAKE-A");
+    EXPECT_FALSE(added->IsOpen()) << "listed closed, free for the application to open";
+    EXPECT_EQ(Corvane2Camera::AddGigECamera("127.0.0.2"), added) << "the same object again";
+    EXPECT_EQ(Corvane2Camera::DiscoverCameras(kDiscoveryTimeoutMs), 1u);
+    EXPECT_EQ(Corvane2Camera::CameraAt(0), added) << "discovery finds the same camera";
+
+    for (const char* notACamera : {"", "camera.local", "127.0.0", "127.0.0.2x", "255.255.255.255",
+                                   "224.0.0.1", "0.0.0.0", "127.0.0.9"}) {
+        SCOPED_TRACE(notACamera);
+        EXPECT_EQ(Corvane2Camera::AddGigECamera(notACamera), nullptr);
+    }
+    EXPECT_EQ(Corvane2Camera::AddGigECamera(nullptr), nullptr);
+    EXPECT_EQ(Corvane2Camera::CameraCount(), 1u);
+}
+
+// --- features -----------------------------------------------------------------------------------
+
+// One feature: a value the fake camera takes, and values it must refuse, each checked through
+// CameraBase and, with the camera closed again, through arv-tool.
+struct FeatureCase {
+    const char* name;
+    const char* arvFeature;  // as arv-tool names it on the fake camera
+    std::function<CameraStatus(CameraBase&, double)> set;
+    std::function<double(CameraBase&)> get;
+    double good;
+    const char* goodOnDevice;
+    std::vector<double> refused;
+    CameraStatus refusal;
+};
+
+std::ostream& operator<<(std::ostream& out, const FeatureCase& c) { return out << c.name; }
+
+class GenICamFeature : public GenICam, public ::testing::WithParamInterface<FeatureCase> {};
+
+TEST_P(GenICamFeature, ValueInRangeReachesTheDeviceAndRefusedValueLeavesItUnchanged) {
+    const FeatureCase& c = GetParam();
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+
+    ASSERT_EQ(c.set(*camera, c.good), CameraStatus::Ok);
+    EXPECT_EQ(camera->GetLastStatus(), CameraStatus::Ok);
+    EXPECT_DOUBLE_EQ(c.get(*camera), c.good);
+    for (double bad : c.refused) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(c.set(*camera, bad), c.refusal);
+        EXPECT_EQ(camera->GetLastStatus(), c.refusal);
+        EXPECT_DOUBLE_EQ(c.get(*camera), c.good);
+    }
+    // Closed, the camera is free for arv-tool, which reads what the device holds.
+    ASSERT_EQ(camera->Close(), CameraStatus::Ok);
+    EXPECT_EQ(ReadWithArvTool("127.0.0.2", c.arvFeature), c.goodOnDevice);
+}
+
+double AsNumber(PixelFormat f) { return static_cast<double>(f); }
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeCamera, GenICamFeature,
+    ::testing::Values(
+        FeatureCase{"ExposureTime", "ExposureTimeAbs",
+                    [](CameraBase& c, double v) { return c.SetExposureTime(v); },
+                    [](CameraBase& c) { return c.GetExposureTime(); }, 2500.0, "2500",
+                    {5.0, 2.0e7, -1.0, std::nan("")}, CameraStatus::OutOfRange},
+        FeatureCase{"GainInRawUnits", "GainRaw",
+                    [](CameraBase& c, double v) { return c.SetGain(v); },
+                    [](CameraBase& c) { return c.GetGain(); }, 7.0, "7", {11.0, -1.0, 2.5},
+                    CameraStatus::OutOfRange},
+        FeatureCase{"FrameRate", "AcquisitionFrameRate",
+                    [](CameraBase& c, double v) { return c.SetFrameRate(v); },
+                    [](CameraBase& c) { return c.GetFrameRate(); }, 40.0, "40",
+                    {0.01, 5000.0}, CameraStatus::OutOfRange},
+        FeatureCase{"Width", "Width",
+                    [](CameraBase& c, double v) { return c.SetWidth(static_cast<std::uint32_t>(v)); },
+                    [](CameraBase& c) { return double(c.GetWidth()); }, 640.0, "640",
+                    {0.0, 4096.0}, CameraStatus::OutOfRange},
+        FeatureCase{"Height", "Height",
+                    [](CameraBase& c, double v) { return c.SetHeight(static_cast<std::uint32_t>(v)); },
+                    [](CameraBase& c) { return double(c.GetHeight()); }, 480.0, "480",
+                    {0.0, 4096.0}, CameraStatus::OutOfRange},
+        FeatureCase{"OffsetX", "OffsetX",
+                    [](CameraBase& c, double v) { return c.SetOffsetX(static_cast<std::uint32_t>(v)); },
+                    [](CameraBase& c) { return double(c.GetOffsetX()); }, 16.0, "16",
+                    {5000.0}, CameraStatus::OutOfRange},
+        FeatureCase{"PixelFormat", "PixelFormat",
+                    [](CameraBase& c, double v) {
+                        return c.SetPixelFormat(static_cast<PixelFormat>(static_cast<int>(v)));
+                    },
+                    [](CameraBase& c) { return AsNumber(c.GetPixelFormat()); },
+                    AsNumber(PixelFormat::Mono16), "Mono16", {99.0}, CameraStatus::OutOfRange},
+        FeatureCase{"TriggerMode", "TriggerMode",
+                    [](CameraBase& c, double v) { return c.SetTriggerMode(v != 0.0); },
+                    [](CameraBase& c) { return c.GetTriggerMode() ? 1.0 : 0.0; }, 1.0, "On", {},
+                    CameraStatus::Ok},
+        FeatureCase{"TriggerSource", "TriggerSource",
+                    [](CameraBase& c, double v) {
+                        return c.SetTriggerSource(static_cast<Corvane2::TriggerSource>(int(v)));
+                    },
+                    [](CameraBase& c) { return double(int(c.GetTriggerSource())); },
+                    double(int(Corvane2::TriggerSource::Software)), "Software",
+                    {double(int(Corvane2::TriggerSource::Line1))}, CameraStatus::NotSupported}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GenICam, ExposureAndGainBoundsAreTheCamerasOwnInItsOwnUnits) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_DOUBLE_EQ(camera->GetExposureTimeMin(), 10.0);
+    EXPECT_DOUBLE_EQ(camera->GetExposureTimeMax(), 1.0e7);
+    EXPECT_DOUBLE_EQ(camera->GetGainMin(), 0.0);
+    EXPECT_DOUBLE_EQ(camera->GetGainMax(), 10.0);
+    EXPECT_STREQ(Corvane2Camera::GainUnit(camera), "raw") << "the fake camera has GainRaw only";
+    EXPECT_EQ(camera->GetSensorWidth(), 2048u);
+    EXPECT_EQ(camera->GetSensorHeight(), 2048u);
+    EXPECT_STRNE(camera->GetFirmwareVersion(), "") << "DeviceVersion, read at Open";
+}
+
+TEST_F(GenICam, WhatTheCameraLacksIsNotSupportedAndNothingWorksBeforeOpen) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+
+    // Closed: every operation that needs the device says so.
+    const std::vector<std::pair<const char*, std::function<CameraStatus()>>> needOpen = {
+        {"SetExposureTime", [&] { return camera->SetExposureTime(1000.0); }},
+        {"SetGain", [&] { return camera->SetGain(1.0); }},
+        {"SetWidth", [&] { return camera->SetWidth(64); }},
+        {"StartAcquisition", [&] { return camera->StartAcquisition(); }},
+        {"SetPixelFormat", [&] { return camera->SetPixelFormat(PixelFormat::Mono8); }},
+        {"ExecuteSoftwareTrigger", [&] { return camera->ExecuteSoftwareTrigger(); }},
+        {"Reset", [&] { return camera->Reset(); }},
+        {"GetExposureTime", [&] { camera->GetExposureTime(); return camera->GetLastStatus(); }},
+        {"GetWidth", [&] { camera->GetWidth(); return camera->GetLastStatus(); }},
+    };
+    for (const auto& [name, call] : needOpen)
+        EXPECT_EQ(call(), CameraStatus::NotOpen) << name;
+    char frame[16];
+    EXPECT_EQ(camera->GrabFrame(frame, sizeof frame, 10), CameraStatus::NotOpen);
+
+    ASSERT_EQ(camera->Open(), CameraStatus::Ok);
+    const std::vector<std::pair<const char*, std::function<CameraStatus()>>> lacking = {
+        {"SetAutoExposure", [&] { return camera->SetAutoExposure(true); }},
+        {"SetUserDefinedName", [&] { return camera->SetUserDefinedName("left"); }},
+        {"SetOutputLine", [&] { return camera->SetOutputLine(0, true); }},
+        {"Reset", [&] { return camera->Reset(); }},
+        {"GetTemperature", [&] { camera->GetTemperature(); return camera->GetLastStatus(); }},
+        {"GetLineState", [&] { camera->GetLineState(0); return camera->GetLastStatus(); }},
+    };
+    for (const auto& [name, call] : lacking)
+        EXPECT_EQ(call(), CameraStatus::NotSupported) << name;
+    EXPECT_FALSE(camera->GetAutoExposure());
+    EXPECT_TRUE(camera->IsOpen()) << "still open after the refusals";
+}
+
+TEST_F(GenICam, AutoGainWhereOfferedTakesTheGainOverFromTheCaller) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    bool enabled = true;
+    ASSERT_EQ(Corvane2Camera::GetAutoGain(camera, &enabled), CameraStatus::Ok);
+    EXPECT_FALSE(enabled);
+    ASSERT_EQ(Corvane2Camera::SetAutoGain(camera, true), CameraStatus::Ok);
+    ASSERT_EQ(Corvane2Camera::GetAutoGain(camera, &enabled), CameraStatus::Ok);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(camera->SetGain(3.0), CameraStatus::Busy) << "the camera chooses the gain itself";
+    ASSERT_EQ(camera->Close(), CameraStatus::Ok);
+    EXPECT_EQ(ReadWithArvTool("127.0.0.2", "GainAuto"), "Continuous");
+    EXPECT_EQ(Corvane2Camera::SetAutoGain(Corvane2Camera::SimulatedCamera(0), true),
+              CameraStatus::NotSupported);
+}
+
+// --- streaming ----------------------------------------------------------------------------------
+
+double Mean(const std::vector<unsigned char>& frame) {
+    return std::accumulate(frame.begin(), frame.end(), 0.0) / static_cast<double>(frame.size());
+}
+
+TEST_F(GenICam, StreamDeliversFramesAtTheCamerasRateWithBrightnessFollowingExposureAndGain) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->SetWidth(512), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetHeight(512), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetFrameRate(25.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetExposureTime(10000.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetGain(0.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->GetPayloadSize(), 512u * 512u);
+
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    EXPECT_TRUE(camera->IsAcquiring());
+    EXPECT_EQ(camera->SetWidth(256), CameraStatus::Busy);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    std::vector<unsigned char> small(frame.size() - 1);
+    EXPECT_EQ(camera->GrabFrame(small.data(), small.size(), 1000), CameraStatus::BufferTooSmall);
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+    const double plain = Mean(frame);
+
+    const std::uint64_t before = camera->GetFrameCount();
+    std::this_thread::sleep_for(2s);
+    const std::uint64_t delivered = camera->GetFrameCount() - before;
+    EXPECT_GE(delivered, 40u) << "25 fps for 2 s";
+    EXPECT_LE(delivered, 60u);
+    const Corvane2Camera::FrameStatistics stats = Corvane2Camera::GetFrameStatistics(camera);
+    EXPECT_EQ(stats.completed, camera->GetFrameCount());
+    EXPECT_EQ(stats.incomplete, 0u);
+    EXPECT_EQ(stats.lost, 0u);
+
+    // The fake camera scales its ramp by 1 + gain + log10(exposure / 10 ms).
+    ASSERT_EQ(camera->SetGain(1.0), CameraStatus::Ok);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+    const double brighter = Mean(frame);
+    ASSERT_EQ(camera->SetGain(0.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetExposureTime(1000.0), CameraStatus::Ok);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+    const double darker = Mean(frame);
+    EXPECT_GT(plain, 100.0);
+    EXPECT_GT(brighter, plain * 1.5);
+    EXPECT_LT(darker, 5.0);
+
+    ASSERT_EQ(camera->StopAcquisition(), CameraStatus::Ok);
+    EXPECT_FALSE(camera->IsAcquiring());
+    EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 100), CameraStatus::Timeout);
+}
+
+struct FormatCase {
+    const char* name;
+    PixelFormat format;
+    std::size_t bytesPerPixel;
+};
+
+std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.name; }
+
+class GenICamFormat : public GenICam, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(GenICamFormat, FramesArriveWholeInEachPixelFormat) {
+    const FormatCase& c = GetParam();
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->SetWidth(320), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetHeight(240), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetPixelFormat(c.format), CameraStatus::Ok);
+    EXPECT_EQ(camera->GetPixelFormat(), c.format);
+    ASSERT_EQ(camera->GetPayloadSize(), 320u * 240u * c.bytesPerPixel);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+    EXPECT_GT(Mean(frame), 0.0) << "the frame holds the camera's picture";
+    EXPECT_EQ(Corvane2Camera::GetFrameStatistics(camera).incomplete, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FakeCamera, GenICamFormat,
+                         ::testing::Values(FormatCase{"Mono8", PixelFormat::Mono8, 1},
+                                           FormatCase{"Mono16", PixelFormat::Mono16, 2},
+                                           FormatCase{"RGB8", PixelFormat::Rgb8, 3},
+                                           FormatCase{"BayerRG8", PixelFormat::BayerRG8, 1},
+                                           FormatCase{"BayerGR8", PixelFormat::BayerGR8, 1},
+                                           FormatCase{"BayerGB8", PixelFormat::BayerGB8, 1},
+                                           FormatCase{"BayerBG8", PixelFormat::BayerBG8, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- control loss and a second owner ------------------------------------------------------------
+
+TEST_F(GenICam, CameraThatGoesAwayMidStreamIsNoticedAndCanBeOpenedAgainOnceBack) {
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+
+    fake.Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return !camera->IsAcquiring(); }, 6s)) << "noticed within seconds";
+    const auto noticed = std::chrono::steady_clock::now() - killed;
+    std::printf("control loss noticed after %.2f s\n", std::chrono::duration<double>(noticed).count());
+    EXPECT_FALSE(camera->IsOpen());
+    const auto grabStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 10000), CameraStatus::ControlLost);
+    EXPECT_LT(std::chrono::steady_clock::now() - grabStart, 1s) << "no wait for a lost camera";
+    EXPECT_EQ(camera->SetExposureTime(1000.0), CameraStatus::ControlLost);
+    EXPECT_EQ(camera->GetLastStatus(), CameraStatus::ControlLost);
+
+    ASSERT_TRUE(fake.Start());
+    ASSERT_EQ(camera->Open(), CameraStatus::Ok);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
+
+TEST_F(GenICam, CameraLeftAcquiringByAKilledOwnerStreamsToTheNextOwner) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    // arv-camera-test streams from the camera and is killed without stopping it.
+    const pid_t other = Corvane2Test::Spawn({"arv-camera-test-0.8", "-n", "127.0.0.2"});
+    ASSERT_GT(other, 0);
+    std::this_thread::sleep_for(2500ms);
+    Corvane2Test::Stop(other, SIGKILL);
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    // Its control ends with its heartbeat, a few seconds later.
+    EXPECT_TRUE(WaitFor([&] { return camera->Open() == CameraStatus::Ok; }, 15s));
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+    EXPECT_TRUE(camera->IsAcquiring());
+}
+
+TEST_F(GenICam, CameraControlledByAnotherProcessIsBusyOnOpenWithoutHanging) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    // arv-camera-test streams from the camera, holding control, until it is stopped.
+    const pid_t other = Corvane2Test::Spawn({"arv-camera-test-0.8", "-n", "127.0.0.2"});
+    ASSERT_GT(other, 0);
+    std::this_thread::sleep_for(1500ms);  // lets it take control
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr) << "a controlled camera still answers";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(camera->Open(), CameraStatus::Busy);
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::printf("Open of a camera another process controls: %.2f s\n",
+                std::chrono::duration<double>(took).count());
+    EXPECT_LT(took, 10s);
+    EXPECT_FALSE(camera->IsOpen());
+    Corvane2Test::Stop(other, SIGTERM);
+}
+
+} // namespace

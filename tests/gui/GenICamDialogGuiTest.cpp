@@ -1,0 +1,218 @@
+// Both dialogs on real GenICam cameras: fake GigE Vision cameras (arv-fake-gv-camera-0.8) in the
+// private network namespace, a private Xvfb, xdotool clicks and pixels read back from the screen.
+#include "../camera/FakeCameras.h"
+#include "GuiFixture.h"
+
+#include <Corvane2/CameraControlDlg.h>
+#include <Corvane2/CameraSelectionDlg.h>
+#include <Corvane2Camera/Cameras.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Corvane2::CameraBase;
+using Corvane2::CameraStatus;
+using Corvane2::PixelFormat;
+using Corvane2Test::FakeCamera;
+using namespace GuiTest;
+
+constexpr unsigned int kCapacity = 8;
+
+class GenICamGui : public InXServer<> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Corvane2Test::PrivateNetworkProblem(), "")
+            << "GenICam tests run through tools/private-network only";
+        InXServer::SetUp();
+    }
+
+    FakeCamera& StartCamera(const std::string& address, const std::string& serial)
+    {
+        m_cameras.push_back(std::make_unique<FakeCamera>(address, serial));
+        EXPECT_TRUE(m_cameras.back()->Start()) << address;
+        return *m_cameras.back();
+    }
+
+    std::vector<std::unique_ptr<FakeCamera>> m_cameras;
+};
+
+// The rectangle of row `row`'s text in the selection list (check box excluded).
+Rect RowText(std::size_t row)
+{
+    return {40, 55 + 16 * static_cast<int>(row), 600, 14};
+}
+
+TEST_F(GenICamGui, SelectionDialogListsCamerasFoundInTheBackgroundAndOnRefresh)
+{
+    StartCamera("127.0.0.2", "C2-GUI-A");
+    StartCamera("127.0.0.3", "C2-GUI-B");
+    const std::string title = UniqueTitle();
+    Corvane2::CameraSelectionDlg dialog;
+    dialog.SetTitle(title.c_str());
+    bool ok = false;
+    unsigned int count = kCapacity;
+    Corvane2::ZVTGuid guids[kCapacity] = {};
+
+    ASSERT_EQ(Corvane2Camera::CameraCount(), 0u) << "nothing searched for before the dialog";
+    BackgroundCall modal("CameraSelectionDlg::ShowModal",
+                         [&] { dialog.ShowModal(&ok, guids, &count); });
+    const std::optional<Window> window = FindWindow(title, 20s);
+    ASSERT_TRUE(window) << "no window within 20 s";
+    // Both cameras appear once the search that the dialog started has ended.
+    EXPECT_TRUE(WaitPainted(*window, RowText(1), 64, 10s)) << "second row never appeared";
+
+    // A camera that comes later is listed after Refresh.
+    StartCamera("127.0.0.4", "C2-GUI-C");
+    EXPECT_TRUE(ClickAt(*window, 432, 274)) << "Refresh";
+    EXPECT_TRUE(WaitPainted(*window, RowText(2), 64, 10s)) << "third row never appeared";
+
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_TRUE(ClickAt(*window, SelectionLayout::CheckBox(row)));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(ClickAt(*window, SelectionLayout::kOk));
+    ASSERT_TRUE(modal.WaitFor(10s)) << "OK did not end the dialog";
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(count, 3u);
+    std::set<std::string> serials;
+    for (unsigned int i = 0; i < count; ++i) {
+        CameraBase* camera = Corvane2Camera::FindCamera(guids[i]);
+        ASSERT_NE(camera, nullptr) << Format(guids[i]);
+        EXPECT_NE(dynamic_cast<Corvane2::GigECamera*>(camera), nullptr);
+        serials.insert(camera->GetSerialNumber());
+    }
+    EXPECT_EQ(serials, (std::set<std::string>{"C2-GUI-A", "C2-GUI-B", "C2-GUI-C"}));
+}
+
+// The rightmost column of the status line that holds text (darker than the dialog's background).
+int StatusTextExtent(const Image& image)
+{
+    int extent = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t at = 3 * (static_cast<std::size_t>(y) * image.width + x);
+            if (image.rgb[at] < 128)
+                extent = std::max(extent, x + 1);
+        }
+    return extent;
+}
+
+TEST_F(GenICamGui, ControlDialogSaysWhenControlOfTheCameraIsLost)
+{
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-GUI-L");
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    const std::string title = UniqueTitle();
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(title.c_str());
+    dialog.Connect(camera);
+    dialog.Show();
+    const std::optional<Window> window = FindWindow(title, 20s);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(ClickAt(*window, ControlLayout::kStart));
+    ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s));
+    // The status value: "Acquiring", a short word, then the long control-loss sentence.
+    const Rect status{108, 100, 254, 20};
+    std::optional<Image> shown;
+    EXPECT_TRUE(WaitUntil([&] {
+        shown = Capture(*window, status);
+        return shown && StatusTextExtent(*shown) > 0 && StatusTextExtent(*shown) < 120;
+    }, 5s)) << "no short status while acquiring";
+    fake.Kill();
+    EXPECT_TRUE(WaitUntil([&] {
+        shown = Capture(*window, status);
+        return shown && StatusTextExtent(*shown) > 200;
+    }, 10s)) << "the status line did not change to the control-loss message";
+    EXPECT_FALSE(camera->IsAcquiring());
+    EXPECT_TRUE(Corvane2Camera::IsControlLost(camera));
+    dialog.Hide();
+    dialog.Disconnect();
+}
+
+// ---- the control dialog's preview in each pixel format ----
+
+struct PreviewCase {
+    const char* name;
+    PixelFormat format;
+    bool colour;  // the fake camera paints colour formats with a colour map, mono ones grey
+};
+
+std::ostream& operator<<(std::ostream& out, const PreviewCase& c) { return out << c.name; }
+
+class GenICamPreview : public GenICamGui, public testing::WithParamInterface<PreviewCase> {};
+
+// The largest difference between two colour channels of one pixel.
+int Colourfulness(const Image& image)
+{
+    int most = 0;
+    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        const int r = image.rgb[i], g = image.rgb[i + 1], b = image.rgb[i + 2];
+        most = std::max({most, std::abs(r - g), std::abs(g - b), std::abs(r - b)});
+    }
+    return most;
+}
+
+double LitFraction(const Image& image)
+{
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        lit += image.rgb[i] + image.rgb[i + 1] + image.rgb[i + 2] > 48 ? 1 : 0;
+    return image.rgb.empty() ? 0.0 : 3.0 * static_cast<double>(lit) / static_cast<double>(image.rgb.size());
+}
+
+TEST_P(GenICamPreview, ShowsTheCamerasFramesInItsPixelFormat)
+{
+    StartCamera("127.0.0.2", "C2-GUI-P");
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->Open(), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetWidth(640), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetHeight(480), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetPixelFormat(GetParam().format), CameraStatus::Ok);
+
+    const std::string title = UniqueTitle();
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(title.c_str());
+    dialog.Connect(camera);
+    dialog.Show();
+    const std::optional<Window> window = FindWindow(title, 20s);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(WaitPainted(*window, ControlLayout::kExposureBox, 64, 10s));
+    EXPECT_TRUE(ClickAt(*window, ControlLayout::kStart));
+    EXPECT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s)) << "Start did not start";
+    // The preview shows frames: the fake camera's ramp lights most of it (the caption shown
+    // without frames lights a few per cent).
+    std::optional<Image> preview;
+    EXPECT_TRUE(WaitUntil([&] {
+        preview = Capture(*window, ControlLayout::kPreview);
+        return preview && LitFraction(*preview) > 0.5;
+    }, 10s)) << "no frames shown";
+    ASSERT_TRUE(preview);
+    if (GetParam().colour)
+        EXPECT_GT(Colourfulness(*preview), 64) << "colour frames shown in colour";
+    else
+        EXPECT_LE(Colourfulness(*preview), 2) << "mono frames shown grey";
+    dialog.Hide();
+    dialog.Disconnect();
+    camera->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(FakeCamera, GenICamPreview,
+                         testing::Values(PreviewCase{"Mono8", PixelFormat::Mono8, false},
+                                         PreviewCase{"Mono16", PixelFormat::Mono16, false},
+                                         PreviewCase{"RGB8", PixelFormat::Rgb8, true},
+                                         PreviewCase{"BayerRG8", PixelFormat::BayerRG8, true},
+                                         PreviewCase{"BayerGR8", PixelFormat::BayerGR8, true},
+                                         PreviewCase{"BayerGB8", PixelFormat::BayerGB8, true},
+                                         PreviewCase{"BayerBG8", PixelFormat::BayerBG8, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
