@@ -11,11 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_WIN32)
-#  define CORVANE2CAMERA_API __declspec(dllexport)
-#else
-#  define CORVANE2CAMERA_API __attribute__((visibility("default")))
-#endif
+#define CORVANE2CAMERA_API __attribute__((visibility("default")))
 
 namespace Corvane2Camera {
 
