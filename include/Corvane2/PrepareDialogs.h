@@ -29,7 +29,7 @@ namespace Corvane2 {
 /// takes) before the process goes. Once called, the library stays loaded for the rest of the
 /// process, as after the first dialog.
 ///
-/// Not part of the dialogs' specified exports; added by this library for applications that want
+/// Outside the library's original exports: an addition of this port, for applications that want
 /// it.
 CORVANE2GUI_API void PrepareDialogs() noexcept;
 
