@@ -496,7 +496,9 @@ void RunScenario(unsigned long parentWindow, const Host& host)
                 return;
             }
             CheckOverParent(w, *modal, parent, "ShowModal");
-            Check(w.HasState(*modal, "_NET_WM_STATE_MODAL"), "ShowModal: marked modal for the window manager");
+            // WinForms marks the window modal on its UI thread around the map: wait for it.
+            Check(GuiTest::WaitUntil([&] { return w.HasState(*modal, "_NET_WM_STATE_MODAL"); }, 5s),
+                  "ShowModal: marked modal for the window manager");
             if (host.ticks != nullptr) {
                 CheckOwnerRepaints(w, w.TopLevel(parent), host, "ShowModal");
                 CheckTimerRuns(host, "ShowModal");
