@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,30 @@ std::string ReadLog(const std::filesystem::path& file)
 
 std::filesystem::path g_sessionDir;
 
+// A display number no other test's server uses, held for the life of the process by a lock on a
+// file named after it. Tests run in network namespaces of their own (tools/private-network),
+// where the server's sockets are invisible to each other and -displayfd alone hands every server
+// the same number; the servers then still share the file system, where the keymap each one
+// compiles is named after its display number. /tmp is the place every process of the machine
+// shares. Returns -1 when every number is taken.
+int ReserveDisplayNumber()
+{
+    constexpr int kFirst = 200;
+    constexpr int kLast = 999;
+    for (int number = kFirst; number <= kLast; ++number) {
+        const std::string path = "/tmp/corvane2-x-display-" + std::to_string(number) + ".lock";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return number;  // fd stays open: the lock ends with the process
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
 void RemoveSessionDir()
 {
     std::error_code ignored;
@@ -180,8 +205,14 @@ std::string Launch(std::string* error)
     const std::string fd = std::to_string(fds[1]);
     const std::string authorityPath = authority.string();
     const std::string logPath = log.string();
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24",
-                                     "-nolisten", "tcp", "-noreset", "-auth", authorityPath};
+    const int reserved = ReserveDisplayNumber();
+    if (reserved < 0) {
+        *error = "no free display number for the X server";
+        return {};
+    }
+    std::vector<std::string> args = {"Xvfb", ":" + std::to_string(reserved), "-displayfd", fd,
+                                     "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                                     "-auth", authorityPath};
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());

@@ -3,7 +3,7 @@
 # with XWayland, as on a Wayland desktop: WAYLAND_DISPLAY names the compositor, DISPLAY the
 # XWayland server it starts for X11 clients. Weston ends with the program.
 set -eu
-# XWayland listens in /tmp/.X11-unix, which a fresh /tmp lacks.
+# XWayland listens in /tmp/.X11-unix, which may not exist yet.
 mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix 2>/dev/null || true
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
