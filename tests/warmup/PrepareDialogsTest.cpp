@@ -2,7 +2,7 @@
 // the companions without any dialog, dialogs built during it or after it work, calls from many
 // threads at once are one warm-up, and a process may exit at any moment of it. Each test case
 // needs a process of its own in which the runtime has not been started (CTest runs them so).
-#include "RunHost.h"
+#include "HostOutput.h"
 
 #include <Corvane2/Corvane2GUI.h>
 
@@ -128,10 +128,10 @@ TEST_P(PrepareDialogsExit, TheProcessExitsCleanly)
 {
     // Several runs: the stage the warm-up has reached at a given delay varies from run to run.
     for (int run = 0; run < 3; ++run) {
-        const WarmupTest::Ending ending = WarmupTest::RunHost(
+        const TestSupport::HostRun ending = TestSupport::RunHost(
             CORVANE2_PREPARE_HOST, {"exit", std::to_string(GetParam().microseconds)});
-        EXPECT_FALSE(ending.signalled) << "signal " << ending.signal << "\n" << ending.output;
-        EXPECT_EQ(ending.status, 0) << ending.output;
+        EXPECT_EQ(ending.signal, 0) << "signal " << ending.signal << "\n" << ending.output;
+        EXPECT_EQ(ending.exitCode, 0) << ending.output;
         EXPECT_NE(ending.output.find("exiting"), std::string::npos) << ending.output;
         EXPECT_FALSE(WarmupTest::ShowsCrash(ending.output)) << ending.output;
     }
