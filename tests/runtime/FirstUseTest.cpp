@@ -1,5 +1,6 @@
 // The library's first use in a process: each test needs a process of its own in which nothing has
 // touched the runtime yet (CTest runs every test case in a separate process).
+#include "FreshProcess.h"
 #include "JournalMatchers.h"
 #include "RuntimeTestSupport.h"
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Run alone (as CTest does), each of these starts from a process without a runtime; run together
-// in one process, the later ones have nothing left to check.
-#define REQUIRE_FRESH_PROCESS()                                                                   \
-    if (mono_get_root_domain() != nullptr) {                                                      \
-        GTEST_SKIP() << "needs a process in which the runtime has not been started yet";          \
-    }
 
 TEST(FirstUse, LoadingTheLibraryStartsNothing)
 {

@@ -2,6 +2,7 @@
 // the companions without any dialog, dialogs built during it or after it work, calls from many
 // threads at once are one warm-up, and a process may exit at any moment of it. Each test case
 // needs a process of its own in which the runtime has not been started (CTest runs them so).
+#include "FreshProcess.h"
 #include "HostOutput.h"
 
 #include <Corvane2/Corvane2GUI.h>
@@ -22,11 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-#define REQUIRE_FRESH_PROCESS()                                                                   \
-    if (mono_get_root_domain() != nullptr) {                                                      \
-        GTEST_SKIP() << "needs a process in which the runtime has not been started yet";          \
-    }
 
 // Whether the runtime has mapped a file of this name (the runtime maps each assembly it loads).
 bool Mapped(const std::string& fileName)
