@@ -6,6 +6,7 @@
 //   - IsVisible: nanoseconds per call from this thread while the preview runs (median of rounds).
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh. Needs DISPLAY.
 #include "BenchClock.h"
+#include "ControlDialogLayout.h"
 
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2Camera/SimulatedCameras.h>
@@ -23,13 +24,17 @@
 namespace {
 
 using Corvane2Bench::CpuNow;
+using Corvane2Bench::kControlDialogHeight;
+using Corvane2Bench::kControlDialogWidth;
+using Corvane2Bench::kPreviewHeight;
+using Corvane2Bench::kPreviewWidth;
+using Corvane2Bench::kPreviewX;
+using Corvane2Bench::kPreviewY;
 using Corvane2Bench::Now;
 using Corvane2Bench::Row;
 
 constexpr long long kMs = 1000000;
 constexpr const char* kTitle = "corvane2 bench dialog";
-constexpr int kWidth = 716, kHeight = 392;
-constexpr int kPreviewX = 384, kPreviewY = 12, kPreviewWidth = 320, kPreviewHeight = 240;
 constexpr long long kBurstGapMs = 10;  // rectangles closer than this belong to one frame
 
 struct Watch {
@@ -48,8 +53,8 @@ int Pump(Watch& s, long long& lastPreview)
         XNextEvent(s.display, &event);
         if (event.type == MapNotify && s.x < 0) {
             XWindowAttributes a{};
-            if (XGetWindowAttributes(s.display, event.xmap.window, &a) != 0 && a.width == kWidth &&
-                a.height == kHeight) {
+            if (XGetWindowAttributes(s.display, event.xmap.window, &a) != 0 &&
+                a.width == kControlDialogWidth && a.height == kControlDialogHeight) {
                 s.x = a.x;
                 s.y = a.y;
             }

@@ -12,6 +12,7 @@
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh. Needs DISPLAY, xdotool and
 // the private network.
 #include "BenchClock.h"
+#include "ControlDialogLayout.h"
 
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2Camera/Cameras.h>
@@ -40,13 +41,17 @@ extern char** environ;
 namespace {
 
 using Corvane2Bench::CpuNow;
+using Corvane2Bench::kControlDialogHeight;
+using Corvane2Bench::kControlDialogWidth;
+using Corvane2Bench::kPreviewHeight;
+using Corvane2Bench::kPreviewWidth;
+using Corvane2Bench::kPreviewX;
+using Corvane2Bench::kPreviewY;
 using Corvane2Bench::Now;
 using Corvane2Bench::Row;
 
 constexpr long long kMs = 1000000;
 constexpr const char* kTitle = "corvane2 bench genicam";
-constexpr int kDialogWidth = 716, kDialogHeight = 392;
-constexpr int kPreviewX = 384, kPreviewY = 12, kPreviewWidth = 320, kPreviewHeight = 240;
 constexpr long long kBurstGapMs = 5;     // rectangles closer than this belong to one frame
 constexpr int kMinFrameArea = 20000;     // smaller rectangles are labels, not pictures
 constexpr std::uint32_t kWidth = 1280, kHeight = 960;
@@ -178,8 +183,8 @@ Figures DialogRound(Watch& s, Corvane2::CameraBase& camera)
     dialog.Connect(&camera);
     dialog.Show();
     Area window;
-    if (!FindWindow(kTitle, &window, 20000) || window.width != kDialogWidth ||
-        window.height != kDialogHeight) {
+    if (!FindWindow(kTitle, &window, 20000) || window.width != kControlDialogWidth ||
+        window.height != kControlDialogHeight) {
         std::fprintf(stderr, "bench-genicam: the control dialog was not shown\n");
         std::exit(1);
     }
