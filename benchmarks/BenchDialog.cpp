@@ -5,6 +5,9 @@
 //     frame per burst), their mean interval, and the process's CPU time over the same seconds;
 //   - IsVisible: nanoseconds per call from this thread while the preview runs (median of rounds).
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh. Needs DISPLAY.
+#include "BenchClock.h"
+#include "ControlDialogLayout.h"
+
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2Camera/SimulatedCameras.h>
 
@@ -12,8 +15,6 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,31 +23,19 @@
 
 namespace {
 
+using Corvane2Bench::CpuNow;
+using Corvane2Bench::kControlDialogHeight;
+using Corvane2Bench::kControlDialogWidth;
+using Corvane2Bench::kPreviewHeight;
+using Corvane2Bench::kPreviewWidth;
+using Corvane2Bench::kPreviewX;
+using Corvane2Bench::kPreviewY;
+using Corvane2Bench::Now;
+using Corvane2Bench::Row;
+
 constexpr long long kMs = 1000000;
 constexpr const char* kTitle = "corvane2 bench dialog";
-constexpr int kWidth = 716, kHeight = 392;
-constexpr int kPreviewX = 384, kPreviewY = 12, kPreviewWidth = 320, kPreviewHeight = 240;
 constexpr long long kBurstGapMs = 10;  // rectangles closer than this belong to one frame
-
-long long Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-long long CpuNow()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (static_cast<long long>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
-            usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
-}
-
-void Row(const char* name, double value, const char* unit)
-{
-    std::printf("%s\t%.3f\t%s\n", name, value, unit);
-}
 
 struct Watch {
     Display* display = nullptr;
@@ -64,8 +53,8 @@ int Pump(Watch& s, long long& lastPreview)
         XNextEvent(s.display, &event);
         if (event.type == MapNotify && s.x < 0) {
             XWindowAttributes a{};
-            if (XGetWindowAttributes(s.display, event.xmap.window, &a) != 0 && a.width == kWidth &&
-                a.height == kHeight) {
+            if (XGetWindowAttributes(s.display, event.xmap.window, &a) != 0 &&
+                a.width == kControlDialogWidth && a.height == kControlDialogHeight) {
                 s.x = a.x;
                 s.y = a.y;
             }

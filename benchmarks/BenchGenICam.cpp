@@ -11,6 +11,9 @@
 //     /proc), in interleaved rounds.
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh. Needs DISPLAY, xdotool and
 // the private network.
+#include "BenchClock.h"
+#include "ControlDialogLayout.h"
+
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2Camera/Cameras.h>
 
@@ -20,9 +23,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,31 +40,24 @@ extern char** environ;
 
 namespace {
 
+using Corvane2Bench::CpuNow;
+using Corvane2Bench::kControlDialogHeight;
+using Corvane2Bench::kControlDialogWidth;
+using Corvane2Bench::kPreviewHeight;
+using Corvane2Bench::kPreviewWidth;
+using Corvane2Bench::kPreviewX;
+using Corvane2Bench::kPreviewY;
+using Corvane2Bench::Now;
+using Corvane2Bench::Row;
+
 constexpr long long kMs = 1000000;
 constexpr const char* kTitle = "corvane2 bench genicam";
-constexpr int kDialogWidth = 716, kDialogHeight = 392;
-constexpr int kPreviewX = 384, kPreviewY = 12, kPreviewWidth = 320, kPreviewHeight = 240;
 constexpr long long kBurstGapMs = 5;     // rectangles closer than this belong to one frame
 constexpr int kMinFrameArea = 20000;     // smaller rectangles are labels, not pictures
 constexpr std::uint32_t kWidth = 1280, kHeight = 960;
 constexpr double kStreamRate = 60.0;
 constexpr long long kMeasureMs = 5000;
 constexpr int kRounds = 2;
-
-long long Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-long long CpuNow()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (static_cast<long long>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
-            usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
-}
 
 // CPU time (ns) of another process so far, from /proc/<pid>/stat.
 long long CpuOf(pid_t pid)
@@ -85,12 +79,6 @@ long long CpuOf(pid_t pid)
         }
     }
     return (utime + stime) * (1000000000LL / sysconf(_SC_CLK_TCK));
-}
-
-void Row(const char* name, double value, const char* unit)
-{
-    std::printf("%s\t%.3f\t%s\n", name, value, unit);
-    std::fflush(stdout);
 }
 
 double Median(std::vector<double> values)
@@ -195,8 +183,8 @@ Figures DialogRound(Watch& s, Corvane2::CameraBase& camera)
     dialog.Connect(&camera);
     dialog.Show();
     Area window;
-    if (!FindWindow(kTitle, &window, 20000) || window.width != kDialogWidth ||
-        window.height != kDialogHeight) {
+    if (!FindWindow(kTitle, &window, 20000) || window.width != kControlDialogWidth ||
+        window.height != kControlDialogHeight) {
         std::fprintf(stderr, "bench-genicam: the control dialog was not shown\n");
         std::exit(1);
     }

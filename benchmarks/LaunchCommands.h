@@ -7,8 +7,9 @@
 // its own in between (env(1) would add its start-up to the command's time).
 #pragma once
 
+#include "BenchClock.h"
+
 #include <sys/types.h>
-#include <time.h>
 
 #include <map>
 #include <string>
@@ -30,14 +31,6 @@ struct Command {
 std::vector<Command> ParseCommands(int argc, char** argv, int first, const char* tool);
 
 long long Median(std::vector<long long> values);
-
-// CLOCK_MONOTONIC in ns: the clock the programs print their moments in.
-inline long long Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 // Starts the command with its standard output on a pipe: gives the process, the pipe's reading
 // end and the moment just before the spawn. Prints "<tool>: cannot start CMD" and returns false

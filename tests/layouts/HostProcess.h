@@ -1,6 +1,8 @@
-// What the layout tests share: running a host program in a process of its own and collecting what
-// it printed, and the scratch folders the cases build their installs in.
+// What the layout tests share: running a host program with the library path a case installs for
+// (through the shared host runner), and the scratch folders the cases build their installs in.
 #pragma once
+
+#include <HostRunner.h>
 
 #include <filesystem>
 #include <string>
@@ -8,17 +10,7 @@
 
 namespace LayoutTest {
 
-struct HostRun {
-    int exitCode = -1; // the exit status, or -1 when the process ended by a signal
-    int signal = 0;    // the signal that ended it, or 0
-    std::string output; // standard output and standard error, interleaved
-
-    /// Whether the output holds a crash report (the runtime's, the C library's or the shell's
-    /// words for one). A crash that still exits 0 is a crash.
-    bool CrashReported() const;
-    /// Exited 0 by itself, without a crash report.
-    bool Clean() const { return signal == 0 && exitCode == 0 && !CrashReported(); }
-};
+using TestSupport::HostRun;
 
 /// Runs program with args from folder workDir; ldLibraryPath replaces LD_LIBRARY_PATH (unset
 /// when empty); each "NAME=value" of extraEnvironment is set too. The rest of the environment is

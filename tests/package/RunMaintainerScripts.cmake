@@ -26,13 +26,7 @@ set(folder ${root}/usr/${ARCH_LIBDIR}/corvane2gui)
 file(MAKE_DIRECTORY ${admin}/info ${admin}/updates ${admin}/triggers ${WORK_DIR}/bin)
 file(TOUCH ${admin}/status ${admin}/available)
 
-function(run)
-    execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "failed (${rc}): ${ARGV}\n${out}\n${err}")
-    endif()
-    set(last_output "${out}${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/PackageSupport.cmake)
 
 # dpkg on the scratch root only: its own database, its own log, the maintainer scripts without
 # chroot (they take every path below DPKG_ROOT). PATH may be replaced (a runtime that fails).
@@ -44,6 +38,7 @@ function(dpkg_root)
     run(${CMAKE_COMMAND} -E env PATH=${arg_PATH}
         dpkg --root=${root} --log=${WORK_DIR}/dpkg.log --force-script-chrootless --force-unsafe-io
         ${arg_UNPARSED_ARGUMENTS})
+    set(last_output "${last_output}${last_error}")
     message(STATUS "dpkg ${arg_UNPARSED_ARGUMENTS}:\n${last_output}")
     set(last_output "${last_output}" PARENT_SCOPE)
 endfunction()
@@ -57,10 +52,7 @@ function(snapshot out)
 endfunction()
 
 # --- The packages from this build.
-run(cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
-file(GLOB deb ${WORK_DIR}/cpack/corvane2gui_*.deb)
-file(GLOB dev ${WORK_DIR}/cpack/corvane2gui-dev_*.deb)
-file(GLOB dbgsym ${WORK_DIR}/cpack/corvane2gui-dbgsym_*.ddeb)
+make_packages(${WORK_DIR}/cpack)
 
 # --- The stand-in: provides each dependency of the runtime package at the host's version.
 run(dpkg-deb -f ${deb} Depends)

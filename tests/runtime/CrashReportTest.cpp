@@ -5,11 +5,11 @@
 //
 // The host program runs in a child process from a fresh folder; by design the child may run
 // without MONO_DEBUG=no-gdb-backtrace, which is what is under test.
+#include <HostRunner.h>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,15 +18,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct Ending {
-    bool signalled = false;
-    int signal = 0;
-    int status = 0;
-    std::string output; // stdout and stderr together
+struct Ending : TestSupport::HostRun {
     std::vector<std::string> filesLeft;
 };
 
@@ -39,52 +33,10 @@ Ending RunHost(const char* mode, const char* monoDebug)
         ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
         return {};
     }
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "MONO_DEBUG=", 11) != 0) {
-            env.emplace_back(*e);
-        }
-    }
-    if (monoDebug != nullptr) {
-        env.push_back(std::string("MONO_DEBUG=") + monoDebug);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        if (chdir(folder) != 0) {
-            _exit(120);
-        }
-        char* const argv[] = {const_cast<char*>(CORVANE2_UNCAUGHT_HOST), const_cast<char*>(mode),
-                              nullptr};
-        execve(CORVANE2_UNCAUGHT_HOST, argv, envp.data());
-        _exit(121);
-    }
-    close(pipeFds[1]);
     Ending ending;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        ending.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ending.signalled = WIFSIGNALED(status);
-    ending.signal = ending.signalled ? WTERMSIG(status) : 0;
-    ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    static_cast<TestSupport::HostRun&>(ending) = TestSupport::RunHost(
+        CORVANE2_UNCAUGHT_HOST, {mode}, folder,
+        {monoDebug != nullptr ? std::string("MONO_DEBUG=") + monoDebug : std::string("MONO_DEBUG")});
 
     if (DIR* dir = opendir(folder)) {
         while (dirent* entry = readdir(dir)) {
@@ -103,7 +55,7 @@ Ending RunHost(const char* mode, const char* monoDebug)
 TEST(CrashReport, WithoutTheLibraryAnUncaughtExceptionAborts)
 {
     const Ending reference = RunHost("plain", nullptr);
-    EXPECT_TRUE(reference.signalled);
+    EXPECT_NE(reference.signal, 0);
     EXPECT_EQ(reference.signal, SIGABRT);
 }
 
@@ -124,7 +76,7 @@ TEST_P(CrashReportTest, TheProcessEndsAsWithoutTheLibraryAndLeavesNoFiles)
     ASSERT_NE(ending.output.find("dialog built"), std::string::npos) << ending.output;
     EXPECT_NE(ending.output.find("an application error nobody catches"), std::string::npos)
         << ending.output;
-    EXPECT_TRUE(ending.signalled) << "exit status " << ending.status << "\n" << ending.output;
+    EXPECT_NE(ending.signal, 0) << "exit status " << ending.exitCode << "\n" << ending.output;
     EXPECT_EQ(ending.signal, SIGABRT) << ending.output;
     EXPECT_TRUE(ending.filesLeft.empty()) << ending.filesLeft.front();
     // A debugger attached by the runtime prints its thread list.

@@ -1,10 +1,11 @@
 // The library's first use in a process: each test needs a process of its own in which nothing has
 // touched the runtime yet (CTest runs every test case in a separate process).
+#include "DialogRace.h"
+#include "FreshProcess.h"
 #include "JournalMatchers.h"
 #include "RuntimeTestSupport.h"
 
 #include <Corvane2/CameraControlDlg.h>
-#include <Corvane2/CameraSelectionDlg.h>
 #include <ProbeJournal.h>
 
 #include <mono/jit/jit.h>
@@ -13,19 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
-#include <thread>
-#include <vector>
-
 namespace {
-
-// Run alone (as CTest does), each of these starts from a process without a runtime; run together
-// in one process, the later ones have nothing left to check.
-#define REQUIRE_FRESH_PROCESS()                                                                   \
-    if (mono_get_root_domain() != nullptr) {                                                      \
-        GTEST_SKIP() << "needs a process in which the runtime has not been started yet";          \
-    }
 
 TEST(FirstUse, LoadingTheLibraryStartsNothing)
 {
@@ -41,30 +30,11 @@ TEST(FirstUse, ThreadsRacingTheFirstConstructionStartTheRuntimeOnce)
     REQUIRE_FRESH_PROCESS();
     // A second start would abort the process; every thread must end up with a working dialog.
     constexpr int kThreads = 8;
-    std::barrier start(kThreads);
-    std::atomic<int> working{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            try {
-                if (i % 2 == 0) {
-                    Corvane2::CameraControlDlg dialog;
-                    dialog.Show();
-                    working += dialog.IsVisible() ? 1 : 0;
-                } else {
-                    Corvane2::CameraSelectionDlg dialog;
-                    dialog.SetTitle("race");
-                    ++working;
-                }
-            } catch (...) {
-            }
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    EXPECT_EQ(working.load(), kThreads);
+    const int working = RuntimeTest::WorkingFromThreadsAtOnce(kThreads, [](int i) {
+        return i % 2 == 0 ? RuntimeTest::ShowsAControlDialog()
+                          : RuntimeTest::MakesASelectionDialog("race");
+    });
+    EXPECT_EQ(working, kThreads);
 }
 
 TEST(FirstUse, JoinsARuntimeTheHostStarted)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -276,6 +277,31 @@ void CloseWithEscape(Observer& x, Window dialog)
     x.PressKey(XK_Escape);
 }
 
+// Gives the keyboard focus to the top-level window holding `window`, as a click on it does
+// through the window manager (there is none here).
+void FocusTopLevel(Observer& x, Window window)
+{
+    XSetInputFocus(x.display(), x.TopLevel(window), RevertToPointerRoot, CurrentTime);
+    XSync(x.display(), False);
+}
+
+// The user's side of a modal dialog, on a connection of its own: waits for the dialog titled
+// `title` (`appears` names that check), checks that it sits over parent, runs `during` on it,
+// then closes it with Escape.
+void AnswerModal(const std::string& title, Window parent, const std::string& what,
+                 const std::string& appears, const std::function<void(Observer&, Window)>& during)
+{
+    Observer w;
+    std::optional<Window> modal = w.WaitShown(title, 10s);
+    Check(modal.has_value(), appears);
+    if (!modal) {
+        return;
+    }
+    CheckOverParent(w, *modal, parent, what);
+    during(w, *modal);
+    CloseWithEscape(w, *modal);
+}
+
 // Uncovers the host's drawing area after hiding it under a black window of our own, and waits
 // until the host has drawn it again: its colour back on the screen, and DAMAGE reported on its
 // window (the server's own background fill never draws the host's colour).
@@ -483,31 +509,24 @@ void RunScenario(unsigned long parentWindow, const Host& host)
         Check(x.WaitGone(kControlTitle, 5s), what + ": Hide hides it");
     }
 
-    // Modal, from the button handler, with the main window focused (a click gives it the focus
-    // through the window manager; there is none here).
-    XSetInputFocus(x.display(), x.TopLevel(parent), RevertToPointerRoot, CurrentTime);
-    XSync(x.display(), False);
+    // Modal, from the button handler, with the main window focused.
+    FocusTopLevel(x, parent);
     {
         std::thread watcher([&] {
-            Observer w;
-            std::optional<Window> modal = w.WaitShown(kControlTitle, 10s);
-            Check(modal.has_value(), "ShowModal shows the control dialog");
-            if (!modal) {
-                return;
-            }
-            CheckOverParent(w, *modal, parent, "ShowModal");
-            // WinForms marks the window modal on its UI thread around the map: wait for it.
-            Check(GuiTest::WaitUntil([&] { return w.HasState(*modal, "_NET_WM_STATE_MODAL"); }, 5s),
-                  "ShowModal: marked modal for the window manager");
-            if (host.ticks != nullptr) {
-                CheckOwnerRepaints(w, w.TopLevel(parent), host, "ShowModal");
-                CheckTimerRuns(host, "ShowModal");
-                CheckAnswersPing(w, w.TopLevel(parent), "ShowModal");
-            }
-            if (host.clicks != nullptr) {
-                CheckClickOnOwner(w, w.TopLevel(parent), *modal, host, "ShowModal");
-            }
-            CloseWithEscape(w, *modal);
+            AnswerModal(kControlTitle, parent, "ShowModal", "ShowModal shows the control dialog",
+                        [&](Observer& w, Window modal) {
+                // WinForms marks the window modal on its UI thread around the map: wait for it.
+                Check(GuiTest::WaitUntil([&] { return w.HasState(modal, "_NET_WM_STATE_MODAL"); }, 5s),
+                      "ShowModal: marked modal for the window manager");
+                if (host.ticks != nullptr) {
+                    CheckOwnerRepaints(w, w.TopLevel(parent), host, "ShowModal");
+                    CheckTimerRuns(host, "ShowModal");
+                    CheckAnswersPing(w, w.TopLevel(parent), "ShowModal");
+                }
+                if (host.clicks != nullptr) {
+                    CheckClickOnOwner(w, w.TopLevel(parent), modal, host, "ShowModal");
+                }
+            });
         });
         const auto started = Clock::now();
         g_modal = &dialog;
@@ -518,23 +537,17 @@ void RunScenario(unsigned long parentWindow, const Host& host)
     }
 
     // The selection dialog, modal, closed with Escape: no selection.
-    XSetInputFocus(x.display(), x.TopLevel(parent), RevertToPointerRoot, CurrentTime);
-    XSync(x.display(), False);
+    FocusTopLevel(x, parent);
     {
         Corvane2::CameraSelectionDlg selection;
         selection.SetTitle(kSelectionTitle.c_str());
         std::thread watcher([&] {
-            Observer w;
-            std::optional<Window> modal = w.WaitShown(kSelectionTitle, 10s);
-            Check(modal.has_value(), "the selection dialog appears");
-            if (!modal) {
-                return;
-            }
-            CheckOverParent(w, *modal, parent, "selection ShowModal");
-            if (host.ticks != nullptr) {
-                CheckTimerRuns(host, "selection ShowModal");
-            }
-            CloseWithEscape(w, *modal);
+            AnswerModal(kSelectionTitle, parent, "selection ShowModal", "the selection dialog appears",
+                        [&](Observer&, Window) {
+                if (host.ticks != nullptr) {
+                    CheckTimerRuns(host, "selection ShowModal");
+                }
+            });
         });
         bool ok = true;
         Corvane2::ZVTGuid guids[8]{};

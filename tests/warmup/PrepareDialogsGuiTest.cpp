@@ -2,7 +2,7 @@
 // built right after the call works (it waits for the warm-up's forms), a process exits cleanly at
 // any stage of the warm-up (UI thread starting, forms being built), and without a display the
 // warm-up fails quietly while the dialog after it reports the failure as always.
-#include "RunHost.h"
+#include "HostOutput.h"
 #include "XSession.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +37,9 @@ TEST_P(PrepareDialogsGui, TheHostEndsAsExpected)
     // Several runs: the stage the warm-up has reached at a given moment varies from run to run
     // (an exit under a running warm-up crashed about once in fifty runs before exit waited).
     for (int run = 0; run < 5; ++run) {
-        const WarmupTest::Ending ending = WarmupTest::RunHost(CORVANE2_PREPARE_HOST, c.args);
-        EXPECT_FALSE(ending.signalled) << "signal " << ending.signal << "\n" << ending.output;
-        EXPECT_EQ(ending.status, 0) << ending.output;
+        const TestSupport::HostRun ending = TestSupport::RunHost(CORVANE2_PREPARE_HOST, c.args);
+        EXPECT_EQ(ending.signal, 0) << "signal " << ending.signal << "\n" << ending.output;
+        EXPECT_EQ(ending.exitCode, 0) << ending.output;
         EXPECT_NE(ending.output.find(c.expected), std::string::npos) << ending.output;
         EXPECT_FALSE(WarmupTest::ShowsCrash(ending.output)) << ending.output;
     }

@@ -2,7 +2,9 @@
 // the companions without any dialog, dialogs built during it or after it work, calls from many
 // threads at once are one warm-up, and a process may exit at any moment of it. Each test case
 // needs a process of its own in which the runtime has not been started (CTest runs them so).
-#include "RunHost.h"
+#include "DialogRace.h"
+#include "FreshProcess.h"
+#include "HostOutput.h"
 
 #include <Corvane2/Corvane2GUI.h>
 
@@ -10,23 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-#define REQUIRE_FRESH_PROCESS()                                                                   \
-    if (mono_get_root_domain() != nullptr) {                                                      \
-        GTEST_SKIP() << "needs a process in which the runtime has not been started yet";          \
-    }
 
 // Whether the runtime has mapped a file of this name (the runtime maps each assembly it loads).
 bool Mapped(const std::string& fileName)
@@ -70,34 +65,16 @@ TEST(PrepareDialogs, DialogsBuiltWhileItRunsAndCallsFromManyThreadsAllWork)
     // Half the threads warm up and build a dialog at once, the other half only build one: every
     // dialog must work, whatever stage the warm-up is at.
     constexpr int kThreads = 8;
-    std::barrier start(kThreads);
-    std::atomic<int> working{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            try {
-                if (i % 2 == 0) {
-                    Corvane2::PrepareDialogs();
-                }
-                if (i % 4 < 2) {
-                    Corvane2::CameraControlDlg dialog;
-                    dialog.Show();
-                    working += dialog.IsVisible() ? 1 : 0;
-                } else {
-                    Corvane2::CameraSelectionDlg dialog;
-                    dialog.SetTitle("warm-up race");
-                    ++working;
-                }
-                Corvane2::PrepareDialogs();
-            } catch (...) {
-            }
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    EXPECT_EQ(working.load(), kThreads);
+    const int working = RuntimeTest::WorkingFromThreadsAtOnce(kThreads, [](int i) {
+        if (i % 2 == 0) {
+            Corvane2::PrepareDialogs();
+        }
+        const bool works = i % 4 < 2 ? RuntimeTest::ShowsAControlDialog()
+                                     : RuntimeTest::MakesASelectionDialog("warm-up race");
+        Corvane2::PrepareDialogs();
+        return works;
+    });
+    EXPECT_EQ(working, kThreads);
 }
 
 TEST(PrepareDialogs, AfterTheFirstDialogItChangesNothing)
@@ -128,10 +105,10 @@ TEST_P(PrepareDialogsExit, TheProcessExitsCleanly)
 {
     // Several runs: the stage the warm-up has reached at a given delay varies from run to run.
     for (int run = 0; run < 3; ++run) {
-        const WarmupTest::Ending ending = WarmupTest::RunHost(
+        const TestSupport::HostRun ending = TestSupport::RunHost(
             CORVANE2_PREPARE_HOST, {"exit", std::to_string(GetParam().microseconds)});
-        EXPECT_FALSE(ending.signalled) << "signal " << ending.signal << "\n" << ending.output;
-        EXPECT_EQ(ending.status, 0) << ending.output;
+        EXPECT_EQ(ending.signal, 0) << "signal " << ending.signal << "\n" << ending.output;
+        EXPECT_EQ(ending.exitCode, 0) << ending.output;
         EXPECT_NE(ending.output.find("exiting"), std::string::npos) << ending.output;
         EXPECT_FALSE(WarmupTest::ShowsCrash(ending.output)) << ending.output;
     }

@@ -103,13 +103,7 @@ namespace Corvane2Managed.Gui
         /// </summary>
         internal static bool SetTransientFor(IntPtr ourWindow, long parent)
         {
-            IntPtr display = XOpenDisplay(IntPtr.Zero);
-            if (display == IntPtr.Zero)
-                return false;
-            // While the server is grabbed no other client can destroy a window, so walking the tree
-            // only asks about windows that exist and no X error can arise for a stale or made-up id.
-            XGrabServer(display);
-            try {
+            return Grabbed(false, display => {
                 IntPtr root = XDefaultRootWindow(display);
                 IntPtr top = TopLevel(display, root, ourWindow);
                 if (top == IntPtr.Zero)
@@ -124,11 +118,7 @@ namespace Corvane2Managed.Gui
                     XDeleteProperty(display, top, XInternAtom(display, "WM_TRANSIENT_FOR", false));
                 }
                 return set;
-            } finally {
-                XUngrabServer(display);
-                XFlush(display);
-                XCloseDisplay(display);
-            }
+            });
         }
 
         /// <summary>
@@ -139,12 +129,7 @@ namespace Corvane2Managed.Gui
         {
             if (parent == 0)
                 return null;
-            IntPtr display = XOpenDisplay(IntPtr.Zero);
-            if (display == IntPtr.Zero)
-                return null;
-            // Grabbed, as in SetTransientFor: only windows that exist are asked about.
-            XGrabServer(display);
-            try {
+            return Grabbed<Rectangle?>(null, display => {
                 IntPtr root = XDefaultRootWindow(display);
                 var parentWindow = new IntPtr(parent);
                 if (parentWindow == root || !Exists(display, root, parentWindow))
@@ -154,10 +139,7 @@ namespace Corvane2Managed.Gui
                 if (top == IntPtr.Zero || top == ours)
                     return null;
                 return Bounds(display, root, top);
-            } finally {
-                XUngrabServer(display);
-                XCloseDisplay(display);
-            }
+            });
         }
 
         /// <summary>
@@ -168,25 +150,18 @@ namespace Corvane2Managed.Gui
         /// </summary>
         internal static long FocusedWindowOfProcess(IntPtr ourWindow)
         {
-            IntPtr display = XOpenDisplay(IntPtr.Zero);
-            if (display == IntPtr.Zero)
-                return 0;
-            XGrabServer(display);
-            try {
+            return Grabbed(0L, display => {
                 IntPtr focus;
                 int revertTo;
                 XGetInputFocus(display, out focus, out revertTo);
                 IntPtr root = XDefaultRootWindow(display);
                 if (focus == IntPtr.Zero || focus == PointerRoot || focus == root)
-                    return 0;
+                    return 0L;
                 IntPtr top = TopLevel(display, root, focus);
                 if (top == IntPtr.Zero || top == TopLevel(display, root, ourWindow))
-                    return 0;
-                return ProcessOf(display, top) == getpid() ? top.ToInt64() : 0;
-            } finally {
-                XUngrabServer(display);
-                XCloseDisplay(display);
-            }
+                    return 0L;
+                return ProcessOf(display, top) == getpid() ? top.ToInt64() : 0L;
+            });
         }
 
         /// <summary>
@@ -232,6 +207,27 @@ namespace Corvane2Managed.Gui
                 return SetTransientFor(form.Handle, parent);
             } catch (Exception e) when (e is DllNotFoundException || e is EntryPointNotFoundException) {
                 return false; // only hints
+            }
+        }
+
+        /// <summary>
+        /// Runs body on a connection of its own with the server grabbed, and gives its answer, or
+        /// noDisplay when no connection can be made. While the server is grabbed no other client
+        /// can destroy a window, so walking the tree only asks about windows that exist and no X
+        /// error can arise for a stale or made-up id.
+        /// </summary>
+        static T Grabbed<T>(T noDisplay, Func<IntPtr, T> body)
+        {
+            IntPtr display = XOpenDisplay(IntPtr.Zero);
+            if (display == IntPtr.Zero)
+                return noDisplay;
+            XGrabServer(display);
+            try {
+                return body(display);
+            } finally {
+                XUngrabServer(display);
+                XFlush(display);
+                XCloseDisplay(display);
             }
         }
 
