@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -410,6 +411,117 @@ INSTANTIATE_TEST_SUITE_P(FakeCamera, GenICamFormat,
                                            FormatCase{"BayerGB8", PixelFormat::BayerGB8, 1},
                                            FormatCase{"BayerBG8", PixelFormat::BayerBG8, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- two threads on one camera -------------------------------------------------------------------
+
+// The dialogs call a camera from their own UI thread while the application keeps using it. Here
+// an "application" thread and a "dialog" thread drive one camera at once, each checking every
+// result: first both grab frames and each changes and reads back a feature of its own; then the
+// application stops and starts acquisition over and over while the dialog goes on grabbing.
+TEST_F(GenICam, TwoThreadsDriveOneCameraAtOnceAndEveryResultHolds) {
+    StartCamera("127.0.0.2", "C2-FAKE-T");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->SetWidth(320), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetHeight(240), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetFrameRate(50.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetExposureTime(1000.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetGain(0.0), CameraStatus::Ok);
+    const std::size_t payload = camera->GetPayloadSize();
+    ASSERT_EQ(payload, 320u * 240u);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+
+    std::atomic<bool> restarting{false};
+    std::atomic<bool> done{false};
+    struct Tally {
+        int grabs = 0;
+        int changes = 0;
+        std::vector<std::string> faults;  // what went wrong, checked on the test's thread
+    };
+    auto fault = [](Tally& tally, const std::string& what) {
+        if (tally.faults.size() < 10)
+            tally.faults.push_back(what);
+    };
+
+    Tally dialog;
+    std::thread dialogThread([&] {
+        std::vector<unsigned char> frame(payload);
+        std::uint64_t lastCompleted = 0;
+        for (int i = 0; !done; ++i) {
+            const CameraStatus grabbed = camera->GrabFrame(frame.data(), frame.size(), 2000);
+            // While the application restarts acquisition a grab may find none running.
+            if (grabbed == CameraStatus::Ok)
+                ++dialog.grabs;
+            else if (!(restarting && grabbed == CameraStatus::Timeout))
+                fault(dialog, "GrabFrame: " + std::to_string(static_cast<int>(grabbed)));
+            const Corvane2Camera::FrameStatistics stats = Corvane2Camera::GetFrameStatistics(camera);
+            if (stats.completed < lastCompleted)
+                fault(dialog, "the completed count went back");
+            lastCompleted = stats.completed;
+            if (Corvane2Camera::IsControlLost(camera) || !camera->IsOpen())
+                fault(dialog, "control lost");
+            if (camera->GetPayloadSize() != payload)
+                fault(dialog, "payload size changed");
+            const double gain = (i % 2 == 0) ? 1.0 : 0.0;
+            if (camera->SetGain(gain) != CameraStatus::Ok)
+                fault(dialog, "SetGain");
+            else if (camera->GetGain() != gain)
+                fault(dialog, "gain read back " + std::to_string(camera->GetGain()));
+            else
+                ++dialog.changes;
+        }
+    });
+
+    Tally application;
+    std::vector<unsigned char> frame(payload);
+    std::uint64_t lastCount = 0;
+    const auto steadyEnd = std::chrono::steady_clock::now() + 1500ms;
+    for (int i = 0; std::chrono::steady_clock::now() < steadyEnd; ++i) {
+        if (const CameraStatus s = camera->GrabFrame(frame.data(), frame.size(), 2000);
+            s != CameraStatus::Ok)
+            fault(application, "GrabFrame: " + std::to_string(static_cast<int>(s)));
+        else
+            ++application.grabs;
+        const std::uint64_t count = camera->GetFrameCount();
+        if (count < lastCount)
+            fault(application, "the frame count went back");
+        lastCount = count;
+        if (!camera->IsAcquiring())
+            fault(application, "not acquiring");
+        const double exposure = (i % 2 == 0) ? 2000.0 : 1000.0;
+        if (camera->SetExposureTime(exposure) != CameraStatus::Ok)
+            fault(application, "SetExposureTime");
+        else if (camera->GetExposureTime() != exposure)
+            fault(application, "exposure read back " + std::to_string(camera->GetExposureTime()));
+        else
+            ++application.changes;
+    }
+    restarting = true;
+    for (int i = 0; i < 8; ++i) {
+        if (camera->StopAcquisition() != CameraStatus::Ok)
+            fault(application, "StopAcquisition");
+        if (camera->IsAcquiring())
+            fault(application, "acquiring after StopAcquisition");
+        if (camera->StartAcquisition() != CameraStatus::Ok)
+            fault(application, "StartAcquisition");
+        if (camera->GrabFrame(frame.data(), frame.size(), 2000) != CameraStatus::Ok)
+            fault(application, "GrabFrame after a restart");
+    }
+    done = true;
+    dialogThread.join();
+
+    for (const std::string& f : application.faults)
+        ADD_FAILURE() << "application thread: " << f;
+    for (const std::string& f : dialog.faults)
+        ADD_FAILURE() << "dialog thread: " << f;
+    EXPECT_GT(application.grabs, 20);
+    EXPECT_GT(application.changes, 20);
+    EXPECT_GT(dialog.grabs, 20);
+    EXPECT_GT(dialog.changes, 20);
+    EXPECT_EQ(Corvane2Camera::GetFrameStatistics(camera).incomplete, 0u);
+    EXPECT_EQ(camera->StopAcquisition(), CameraStatus::Ok);
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
 
 // --- control loss and a second owner ------------------------------------------------------------
 
