@@ -554,7 +554,10 @@ CameraStatus GenICamDevice::StartAcquisition() {
     m_frameWidth = static_cast<std::uint32_t>(width);
     m_frameHeight = static_cast<std::uint32_t>(height);
     m_framePixelFormat = code;
-    m_payloadSize = std::size_t{m_frameWidth} * m_frameHeight * format->bytesPerPixel;
+    {
+        std::lock_guard frames(m_frameMutex);  // a waiting GrabFrame reads it under this one
+        m_payloadSize = std::size_t{m_frameWidth} * m_frameHeight * format->bytesPerPixel;
+    }
     m_stream = stream;
     UpdateSilenceLimitLocked();
     m_stopStream = false;
@@ -645,7 +648,12 @@ void GenICamDevice::StreamLoop() {
                 continue;
             }
             // A triggered camera may be waiting for its trigger: ask it a question that needs no
-            // feature tree (Aravis serialises its own transfers).
+            // feature tree. Calls on the device are serialised by m_mutex; a caller that holds it
+            // is talking to the camera already (and sees a loss itself) or is stopping this
+            // thread, so the question waits for a moment when the device is free.
+            std::unique_lock device(m_mutex, std::try_to_lock);
+            if (!device.owns_lock())
+                continue;
             guint32 value = 0;
             ErrorHolder error;
             if (!arv_device_read_register(m_device, kControlPrivilegeRegister, &value, &error) &&
@@ -695,8 +703,7 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize,
     std::unique_lock lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
-    const std::size_t payload = m_stream != nullptr ? m_payloadSize : 0;
-    if (pBuffer == nullptr || (m_stream != nullptr && bufferSize < payload))
+    if (pBuffer == nullptr || (m_stream != nullptr && bufferSize < m_payloadSize))
         return Done(CameraStatus::BufferTooSmall);
     if (m_stream == nullptr)
         return Done(CameraStatus::Timeout);  // not acquiring: no frame will come
@@ -711,6 +718,11 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize,
         return Done(CameraStatus::ControlLost);
     if (!ready || m_newest == nullptr)
         return Done(CameraStatus::Timeout);  // no frame in time, or acquisition stopped
+    // Another thread may have restarted acquisition in another image format meanwhile: the
+    // frame has the size of the acquisition that delivered it.
+    const std::size_t payload = m_payloadSize;
+    if (bufferSize < payload)
+        return Done(CameraStatus::BufferTooSmall);
     std::size_t size = 0;
     const void* data = arv_buffer_get_image_data(m_newest, &size);
     if (data == nullptr || size < payload)

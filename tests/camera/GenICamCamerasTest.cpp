@@ -523,6 +523,45 @@ TEST_F(GenICam, TwoThreadsDriveOneCameraAtOnceAndEveryResultHolds) {
     EXPECT_EQ(camera->Close(), CameraStatus::Ok);
 }
 
+// A triggered camera sends nothing until triggered, so the stream thread asks it from time to
+// time whether it still answers, between the calls that another thread keeps making on it.
+TEST_F(GenICam, TriggeredCameraAskedWhetherItAnswersWhileAnotherThreadUsesIt) {
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-R");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->SetTriggerMode(true), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetTriggerSource(Corvane2::TriggerSource::Software), CameraStatus::Ok);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread user([&] {
+        while (!done) {
+            camera->GetExposureTime();
+            camera->GetGain();
+            ++reads;
+        }
+    });
+    std::this_thread::sleep_for(3s);  // silent for longer than a free-running camera may be
+    EXPECT_TRUE(camera->IsAcquiring()) << "a camera waiting for its trigger is not lost";
+    EXPECT_FALSE(Corvane2Camera::IsControlLost(camera));
+    ASSERT_EQ(camera->ExecuteSoftwareTrigger(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+
+    fake.Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return Corvane2Camera::IsControlLost(camera); }, 10s))
+        << "a triggered camera that went away is noticed";
+    std::printf("control loss noticed after %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count());
+    EXPECT_FALSE(camera->IsAcquiring());
+    done = true;
+    user.join();
+    EXPECT_GT(reads.load(), 10);
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
+
 // --- control loss and a second owner ------------------------------------------------------------
 
 TEST_F(GenICam, CameraThatGoesAwayMidStreamIsNoticedAndCanBeOpenedAgainOnceBack) {
