@@ -16,6 +16,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace Corvane2Camera::detail {
 
@@ -111,6 +113,18 @@ static GInetAddress* LocalAddressFor(const std::string& address) {
     if (inet_ntop(AF_INET, &local.sin_addr, text, sizeof text) == nullptr)
         return nullptr;
     return g_inet_address_new_from_string(text);
+}
+
+// Drops Aravis's objects for a camera that no longer answers. Their teardown still talks to the
+// camera (stop streaming, release control) and waits out every timeout, so it runs on a thread
+// of its own: neither the caller nor the device's mutex waits for it.
+// The objects are dropped in the order given (a stream before its camera).
+static void DropWithoutWaiting(std::vector<gpointer> objects) {
+    std::thread([objects = std::move(objects)] {
+        for (gpointer object : objects)
+            if (object != nullptr)
+                g_object_unref(object);
+    }).detach();
 }
 
 std::mutex& AravisSystemMutex() {
@@ -473,8 +487,17 @@ void GenICamDevice::TearDownLocked(bool touchDevice) {
         if (m_lostHandler != 0)
             g_signal_handler_disconnect(m_device, m_lostHandler);
         m_lostHandler = 0;
-        g_object_unref(m_camera);  // releases control of the camera
+        if (touchDevice) {
+            if (m_lostStream != nullptr)
+                g_object_unref(m_lostStream);
+            g_object_unref(m_camera);  // releases control of the camera
+        } else {
+            DropWithoutWaiting({m_lostStream, m_camera});
+        }
+    } else if (m_lostStream != nullptr) {
+        DropWithoutWaiting({m_lostStream});
     }
+    m_lostStream = nullptr;
     m_camera = nullptr;
     m_device = nullptr;
     m_lost = false;
@@ -615,7 +638,14 @@ void GenICamDevice::StopStreamLocked(bool touchDevice) {
         m_newest = nullptr;
     }
     // The stream owns the buffers still queued; unref stops its thread and frees them.
-    g_object_unref(m_stream);
+    // A stream whose camera is gone is dropped with the connection (TearDownLocked).
+    if (touchDevice) {
+        g_object_unref(m_stream);
+    } else {
+        if (m_lostStream != nullptr)
+            DropWithoutWaiting({m_lostStream});
+        m_lostStream = m_stream;
+    }
     m_stream = nullptr;
 }
 

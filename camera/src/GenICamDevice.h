@@ -198,6 +198,7 @@ private:
 
     // Streaming. m_stream and m_streamThread change only with m_mutex held.
     ArvStream* m_stream = nullptr;
+    ArvStream* m_lostStream = nullptr;  // ended without telling the camera, dropped with it
     std::thread m_streamThread;
     std::atomic<bool> m_stopStream{false};
     std::atomic<bool> m_acquiring{false};

@@ -591,6 +591,40 @@ TEST_F(GenICam, CameraThatGoesAwayMidStreamIsNoticedAndCanBeOpenedAgainOnceBack)
     EXPECT_EQ(camera->Close(), CameraStatus::Ok);
 }
 
+// Dropping the connection to a camera that went away waits for no answer, so the thread that
+// closes it, and every other thread that calls the camera meanwhile, carries on at once.
+TEST_F(GenICam, ClosingACameraThatWentAwayWaitsForNoAnswer) {
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+    fake.Kill();
+    ASSERT_TRUE(WaitFor([&] { return Corvane2Camera::IsControlLost(camera); }, 6s));
+
+    const auto start = std::chrono::steady_clock::now();
+    std::thread other([&] { EXPECT_EQ(camera->GetExposureTime(), 0.0); });
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+    other.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "no wait for a camera that is gone";
+    EXPECT_FALSE(camera->IsOpen());
+    EXPECT_FALSE(Corvane2Camera::IsControlLost(camera));
+
+    // The camera comes back and streams to the next Open, also while what was dropped goes.
+    ASSERT_TRUE(fake.Start());
+    ASSERT_EQ(camera->Open(), CameraStatus::Ok);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    const auto end = std::chrono::steady_clock::now() + 12s;
+    while (std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+        ASSERT_EQ(camera->SetExposureTime(1000.0), CameraStatus::Ok);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(camera->IsAcquiring());
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
+
 TEST_F(GenICam, CameraLeftAcquiringByAKilledOwnerStreamsToTheNextOwner) {
     StartCamera("127.0.0.2", "C2-FAKE-A");
     // arv-camera-test streams from the camera and is killed without stopping it.
