@@ -16,6 +16,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace Corvane2Camera::detail {
 
@@ -111,6 +113,18 @@ static GInetAddress* LocalAddressFor(const std::string& address) {
     if (inet_ntop(AF_INET, &local.sin_addr, text, sizeof text) == nullptr)
         return nullptr;
     return g_inet_address_new_from_string(text);
+}
+
+// Drops Aravis's objects for a camera that no longer answers. Their teardown still talks to the
+// camera (stop streaming, release control) and waits out every timeout, so it runs on a thread
+// of its own: neither the caller nor the device's mutex waits for it.
+// The objects are dropped in the order given (a stream before its camera).
+static void DropWithoutWaiting(std::vector<gpointer> objects) {
+    std::thread([objects = std::move(objects)] {
+        for (gpointer object : objects)
+            if (object != nullptr)
+                g_object_unref(object);
+    }).detach();
 }
 
 std::mutex& AravisSystemMutex() {
@@ -473,8 +487,17 @@ void GenICamDevice::TearDownLocked(bool touchDevice) {
         if (m_lostHandler != 0)
             g_signal_handler_disconnect(m_device, m_lostHandler);
         m_lostHandler = 0;
-        g_object_unref(m_camera);  // releases control of the camera
+        if (touchDevice) {
+            if (m_lostStream != nullptr)
+                g_object_unref(m_lostStream);
+            g_object_unref(m_camera);  // releases control of the camera
+        } else {
+            DropWithoutWaiting({m_lostStream, m_camera});
+        }
+    } else if (m_lostStream != nullptr) {
+        DropWithoutWaiting({m_lostStream});
     }
+    m_lostStream = nullptr;
     m_camera = nullptr;
     m_device = nullptr;
     m_lost = false;
@@ -554,7 +577,10 @@ CameraStatus GenICamDevice::StartAcquisition() {
     m_frameWidth = static_cast<std::uint32_t>(width);
     m_frameHeight = static_cast<std::uint32_t>(height);
     m_framePixelFormat = code;
-    m_payloadSize = std::size_t{m_frameWidth} * m_frameHeight * format->bytesPerPixel;
+    {
+        std::lock_guard frames(m_frameMutex);  // a waiting GrabFrame reads it under this one
+        m_payloadSize = std::size_t{m_frameWidth} * m_frameHeight * format->bytesPerPixel;
+    }
     m_stream = stream;
     UpdateSilenceLimitLocked();
     m_stopStream = false;
@@ -612,7 +638,14 @@ void GenICamDevice::StopStreamLocked(bool touchDevice) {
         m_newest = nullptr;
     }
     // The stream owns the buffers still queued; unref stops its thread and frees them.
-    g_object_unref(m_stream);
+    // A stream whose camera is gone is dropped with the connection (TearDownLocked).
+    if (touchDevice) {
+        g_object_unref(m_stream);
+    } else {
+        if (m_lostStream != nullptr)
+            DropWithoutWaiting({m_lostStream});
+        m_lostStream = m_stream;
+    }
     m_stream = nullptr;
 }
 
@@ -645,7 +678,12 @@ void GenICamDevice::StreamLoop() {
                 continue;
             }
             // A triggered camera may be waiting for its trigger: ask it a question that needs no
-            // feature tree (Aravis serialises its own transfers).
+            // feature tree. Calls on the device are serialised by m_mutex; a caller that holds it
+            // is talking to the camera already (and sees a loss itself) or is stopping this
+            // thread, so the question waits for a moment when the device is free.
+            std::unique_lock device(m_mutex, std::try_to_lock);
+            if (!device.owns_lock())
+                continue;
             guint32 value = 0;
             ErrorHolder error;
             if (!arv_device_read_register(m_device, kControlPrivilegeRegister, &value, &error) &&
@@ -695,8 +733,7 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize,
     std::unique_lock lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
-    const std::size_t payload = m_stream != nullptr ? m_payloadSize : 0;
-    if (pBuffer == nullptr || (m_stream != nullptr && bufferSize < payload))
+    if (pBuffer == nullptr || (m_stream != nullptr && bufferSize < m_payloadSize))
         return Done(CameraStatus::BufferTooSmall);
     if (m_stream == nullptr)
         return Done(CameraStatus::Timeout);  // not acquiring: no frame will come
@@ -711,6 +748,11 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize,
         return Done(CameraStatus::ControlLost);
     if (!ready || m_newest == nullptr)
         return Done(CameraStatus::Timeout);  // no frame in time, or acquisition stopped
+    // Another thread may have restarted acquisition in another image format meanwhile: the
+    // frame has the size of the acquisition that delivered it.
+    const std::size_t payload = m_payloadSize;
+    if (bufferSize < payload)
+        return Done(CameraStatus::BufferTooSmall);
     std::size_t size = 0;
     const void* data = arv_buffer_get_image_data(m_newest, &size);
     if (data == nullptr || size < payload)

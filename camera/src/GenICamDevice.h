@@ -15,8 +15,10 @@
 //   control) ends acquisition and the connection: IsOpen and IsAcquiring turn false and the
 //   operations answer ControlLost until Close or Open.
 //
-// Thread safety: one mutex serialises access to the device's feature tree (which Aravis does not
-// guard); the stream thread and Aravis's heartbeat thread touch only the frame slot and atomics.
+// Thread safety: every operation may come from any thread. One mutex serialises every call on the
+// device (Aravis does not guard its feature tree); the stream thread takes it only to ask a silent
+// camera whether it still answers, and it and Aravis's heartbeat thread otherwise touch only the
+// frame slot and atomics.
 #pragma once
 
 #include <Corvane2/CameraBase.h>
@@ -196,6 +198,7 @@ private:
 
     // Streaming. m_stream and m_streamThread change only with m_mutex held.
     ArvStream* m_stream = nullptr;
+    ArvStream* m_lostStream = nullptr;  // ended without telling the camera, dropped with it
     std::thread m_streamThread;
     std::atomic<bool> m_stopStream{false};
     std::atomic<bool> m_acquiring{false};
@@ -203,7 +206,7 @@ private:
     std::uint32_t m_frameWidth = 0;
     std::uint32_t m_frameHeight = 0;
     std::uint32_t m_framePixelFormat = 0;  // the format's GenICam (PFNC) code
-    std::size_t m_payloadSize = 0;
+    std::size_t m_payloadSize = 0;  // written with both mutexes held
 
     mutable std::mutex m_frameMutex;  // the frame slot and counters below
     std::condition_variable m_frameArrived;

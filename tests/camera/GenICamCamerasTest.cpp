@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -411,6 +412,156 @@ INSTANTIATE_TEST_SUITE_P(FakeCamera, GenICamFormat,
                                            FormatCase{"BayerBG8", PixelFormat::BayerBG8, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- two threads on one camera -------------------------------------------------------------------
+
+// The dialogs call a camera from their own UI thread while the application keeps using it. Here
+// an "application" thread and a "dialog" thread drive one camera at once, each checking every
+// result: first both grab frames and each changes and reads back a feature of its own; then the
+// application stops and starts acquisition over and over while the dialog goes on grabbing.
+TEST_F(GenICam, TwoThreadsDriveOneCameraAtOnceAndEveryResultHolds) {
+    StartCamera("127.0.0.2", "C2-FAKE-T");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->SetWidth(320), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetHeight(240), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetFrameRate(50.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetExposureTime(1000.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetGain(0.0), CameraStatus::Ok);
+    const std::size_t payload = camera->GetPayloadSize();
+    ASSERT_EQ(payload, 320u * 240u);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+
+    std::atomic<bool> restarting{false};
+    std::atomic<bool> done{false};
+    struct Tally {
+        int grabs = 0;
+        int changes = 0;
+        std::vector<std::string> faults;  // what went wrong, checked on the test's thread
+    };
+    auto fault = [](Tally& tally, const std::string& what) {
+        if (tally.faults.size() < 10)
+            tally.faults.push_back(what);
+    };
+
+    Tally dialog;
+    std::thread dialogThread([&] {
+        std::vector<unsigned char> frame(payload);
+        std::uint64_t lastCompleted = 0;
+        for (int i = 0; !done; ++i) {
+            const CameraStatus grabbed = camera->GrabFrame(frame.data(), frame.size(), 2000);
+            // While the application restarts acquisition a grab may find none running.
+            if (grabbed == CameraStatus::Ok)
+                ++dialog.grabs;
+            else if (!(restarting && grabbed == CameraStatus::Timeout))
+                fault(dialog, "GrabFrame: " + std::to_string(static_cast<int>(grabbed)));
+            const Corvane2Camera::FrameStatistics stats = Corvane2Camera::GetFrameStatistics(camera);
+            if (stats.completed < lastCompleted)
+                fault(dialog, "the completed count went back");
+            lastCompleted = stats.completed;
+            if (Corvane2Camera::IsControlLost(camera) || !camera->IsOpen())
+                fault(dialog, "control lost");
+            if (camera->GetPayloadSize() != payload)
+                fault(dialog, "payload size changed");
+            const double gain = (i % 2 == 0) ? 1.0 : 0.0;
+            if (camera->SetGain(gain) != CameraStatus::Ok)
+                fault(dialog, "SetGain");
+            else if (camera->GetGain() != gain)
+                fault(dialog, "gain read back " + std::to_string(camera->GetGain()));
+            else
+                ++dialog.changes;
+        }
+    });
+
+    Tally application;
+    std::vector<unsigned char> frame(payload);
+    std::uint64_t lastCount = 0;
+    const auto steadyEnd = std::chrono::steady_clock::now() + 1500ms;
+    for (int i = 0; std::chrono::steady_clock::now() < steadyEnd; ++i) {
+        if (const CameraStatus s = camera->GrabFrame(frame.data(), frame.size(), 2000);
+            s != CameraStatus::Ok)
+            fault(application, "GrabFrame: " + std::to_string(static_cast<int>(s)));
+        else
+            ++application.grabs;
+        const std::uint64_t count = camera->GetFrameCount();
+        if (count < lastCount)
+            fault(application, "the frame count went back");
+        lastCount = count;
+        if (!camera->IsAcquiring())
+            fault(application, "not acquiring");
+        const double exposure = (i % 2 == 0) ? 2000.0 : 1000.0;
+        if (camera->SetExposureTime(exposure) != CameraStatus::Ok)
+            fault(application, "SetExposureTime");
+        else if (camera->GetExposureTime() != exposure)
+            fault(application, "exposure read back " + std::to_string(camera->GetExposureTime()));
+        else
+            ++application.changes;
+    }
+    restarting = true;
+    for (int i = 0; i < 8; ++i) {
+        if (camera->StopAcquisition() != CameraStatus::Ok)
+            fault(application, "StopAcquisition");
+        if (camera->IsAcquiring())
+            fault(application, "acquiring after StopAcquisition");
+        if (camera->StartAcquisition() != CameraStatus::Ok)
+            fault(application, "StartAcquisition");
+        if (camera->GrabFrame(frame.data(), frame.size(), 2000) != CameraStatus::Ok)
+            fault(application, "GrabFrame after a restart");
+    }
+    done = true;
+    dialogThread.join();
+
+    for (const std::string& f : application.faults)
+        ADD_FAILURE() << "application thread: " << f;
+    for (const std::string& f : dialog.faults)
+        ADD_FAILURE() << "dialog thread: " << f;
+    EXPECT_GT(application.grabs, 20);
+    EXPECT_GT(application.changes, 20);
+    EXPECT_GT(dialog.grabs, 20);
+    EXPECT_GT(dialog.changes, 20);
+    EXPECT_EQ(Corvane2Camera::GetFrameStatistics(camera).incomplete, 0u);
+    EXPECT_EQ(camera->StopAcquisition(), CameraStatus::Ok);
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
+
+// A triggered camera sends nothing until triggered, so the stream thread asks it from time to
+// time whether it still answers, between the calls that another thread keeps making on it.
+TEST_F(GenICam, TriggeredCameraAskedWhetherItAnswersWhileAnotherThreadUsesIt) {
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-R");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->SetTriggerMode(true), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetTriggerSource(Corvane2::TriggerSource::Software), CameraStatus::Ok);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread user([&] {
+        while (!done) {
+            camera->GetExposureTime();
+            camera->GetGain();
+            ++reads;
+        }
+    });
+    std::this_thread::sleep_for(3s);  // silent for longer than a free-running camera may be
+    EXPECT_TRUE(camera->IsAcquiring()) << "a camera waiting for its trigger is not lost";
+    EXPECT_FALSE(Corvane2Camera::IsControlLost(camera));
+    ASSERT_EQ(camera->ExecuteSoftwareTrigger(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+
+    fake.Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return Corvane2Camera::IsControlLost(camera); }, 10s))
+        << "a triggered camera that went away is noticed";
+    std::printf("control loss noticed after %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count());
+    EXPECT_FALSE(camera->IsAcquiring());
+    done = true;
+    user.join();
+    EXPECT_GT(reads.load(), 10);
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
+
 // --- control loss and a second owner ------------------------------------------------------------
 
 TEST_F(GenICam, CameraThatGoesAwayMidStreamIsNoticedAndCanBeOpenedAgainOnceBack) {
@@ -437,6 +588,40 @@ TEST_F(GenICam, CameraThatGoesAwayMidStreamIsNoticedAndCanBeOpenedAgainOnceBack)
     ASSERT_EQ(camera->Open(), CameraStatus::Ok);
     ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
     EXPECT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
+
+// Dropping the connection to a camera that went away waits for no answer, so the thread that
+// closes it, and every other thread that calls the camera meanwhile, carries on at once.
+TEST_F(GenICam, ClosingACameraThatWentAwayWaitsForNoAnswer) {
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+    fake.Kill();
+    ASSERT_TRUE(WaitFor([&] { return Corvane2Camera::IsControlLost(camera); }, 6s));
+
+    const auto start = std::chrono::steady_clock::now();
+    std::thread other([&] { EXPECT_EQ(camera->GetExposureTime(), 0.0); });
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+    other.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "no wait for a camera that is gone";
+    EXPECT_FALSE(camera->IsOpen());
+    EXPECT_FALSE(Corvane2Camera::IsControlLost(camera));
+
+    // The camera comes back and streams to the next Open, also while what was dropped goes.
+    ASSERT_TRUE(fake.Start());
+    ASSERT_EQ(camera->Open(), CameraStatus::Ok);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    const auto end = std::chrono::steady_clock::now() + 12s;
+    while (std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok);
+        ASSERT_EQ(camera->SetExposureTime(1000.0), CameraStatus::Ok);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(camera->IsAcquiring());
     EXPECT_EQ(camera->Close(), CameraStatus::Ok);
 }
 

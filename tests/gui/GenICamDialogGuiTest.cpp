@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -214,5 +217,69 @@ INSTANTIATE_TEST_SUITE_P(FakeCamera, GenICamPreview,
                                          PreviewCase{"BayerGB8", PixelFormat::BayerGB8, true},
                                          PreviewCase{"BayerBG8", PixelFormat::BayerBG8, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the thread contract ----
+
+// The thread contract on a real camera: the application's thread grabs frames, reads the frame
+// count and changes exposure and gain (reading each back) while the shown dialog acquires from
+// the same camera on the companions' UI thread and paints its preview; every result is checked.
+TEST_F(GenICamGui, TheApplicationDrivesTheCameraWhileTheDialogAcquires)
+{
+    StartCamera("127.0.0.2", "C2-GUI-T");
+    CameraBase* camera = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->Open(), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetWidth(320), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetHeight(240), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetFrameRate(30.0), CameraStatus::Ok);
+    const std::string title = UniqueTitle();
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(title.c_str());
+    dialog.Connect(camera);
+    dialog.Show();
+    const std::optional<Window> window = FindWindow(title, 20s);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitPainted(*window, ControlLayout::kExposureBox, 64, 10s));
+    std::this_thread::sleep_for(500ms); // the focus settles, as for a user
+    ASSERT_TRUE(ClickAt(*window, ControlLayout::kStart));
+    ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s)) << "Start did not start";
+
+    const std::size_t payload = camera->GetPayloadSize();
+    ASSERT_EQ(payload, 320u * 240u);
+    std::vector<unsigned char> frame(payload);
+    std::uint64_t lastCount = camera->GetFrameCount();
+    int rounds = 0;
+    const auto end = Clock::now() + 3s;
+    for (int i = 0; Clock::now() < end; ++i, ++rounds) {
+        ASSERT_TRUE(camera->IsAcquiring()) << "round " << i;
+        ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 2000), CameraStatus::Ok)
+            << "round " << i;
+        const std::uint64_t count = camera->GetFrameCount();
+        ASSERT_GE(count, lastCount) << "the frame count went back in round " << i;
+        lastCount = count;
+        const double exposure = (i % 2 == 0) ? 2000.0 : 1000.0;
+        ASSERT_EQ(camera->SetExposureTime(exposure), CameraStatus::Ok) << "round " << i;
+        ASSERT_EQ(camera->GetExposureTime(), exposure) << "round " << i;
+        const double gain = (i % 2 == 0) ? 1.0 : 0.0;
+        ASSERT_EQ(camera->SetGain(gain), CameraStatus::Ok) << "round " << i;
+        ASSERT_EQ(camera->GetGain(), gain) << "round " << i;
+        ASSERT_EQ(camera->GetPayloadSize(), payload) << "round " << i;
+        ASSERT_FALSE(Corvane2Camera::IsControlLost(camera)) << "round " << i;
+    }
+    EXPECT_GT(rounds, 10);
+    EXPECT_GT(camera->GetFrameCount(), 30u) << "30 fps for 3 s";
+    EXPECT_EQ(Corvane2Camera::GetFrameStatistics(camera).incomplete, 0u);
+    // The dialog went on meanwhile: still shown, still acquiring, still painting frames.
+    EXPECT_TRUE(dialog.IsVisible());
+    EXPECT_TRUE(camera->IsAcquiring());
+    std::optional<Image> preview;
+    EXPECT_TRUE(WaitUntil([&] {
+        preview = Capture(*window, ControlLayout::kPreview);
+        return preview && LitFraction(*preview) > 0.5;
+    }, 5s)) << "no frames shown";
+    dialog.Hide();
+    dialog.Disconnect();
+    camera->Close();
+}
 
 } // namespace

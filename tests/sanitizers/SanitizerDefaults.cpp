@@ -1,5 +1,5 @@
-// The sanitizers' defaults for a test program of the sanitizer build; the environment's
-// ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still override them.
+// The sanitizers' defaults for a test program of a sanitizer build; the environment's
+// ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS still override them.
 //
 // The runtime handles SIGSEGV itself (managed null references arrive that way), so AddressSanitizer
 // lets it install its handler, and the runtime is told before it starts to hand faults outside
@@ -21,6 +21,13 @@ const char* __lsan_default_options()
 const char* __ubsan_default_options()
 {
     return "print_stacktrace=1:halt_on_error=1";
+}
+
+// ThreadSanitizer reads tsan.supp beside this file: it leaves out what the uninstrumented GLib and
+// Aravis libraries do themselves.
+const char* __tsan_default_options()
+{
+    return "suppressions=" CORVANE2_TSAN_SUPPRESSIONS ":print_suppressions=0";
 }
 
 // Weak: unit test programs do not load the runtime at all.
