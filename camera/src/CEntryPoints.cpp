@@ -18,12 +18,16 @@ using Corvane2::CameraStatus;
 constexpr std::int32_t kCameraKind = 0;
 constexpr std::int32_t kGigECameraKind = 1;
 
-std::int32_t Code(CameraStatus status) { return static_cast<std::int32_t>(status); }
+std::int32_t Code(CameraStatus status)
+{
+    return static_cast<std::int32_t>(status);
+}
 
 const std::int32_t kFailed = Code(CameraStatus::NotSupported);
 
 /// The camera behind a view, or null for a null view or an unknown kind.
-CameraBase* FromView(std::int32_t kind, void* view) {
+CameraBase* FromView(std::int32_t kind, void* view)
+{
     if (view == nullptr)
         return nullptr;
     switch (kind) {
@@ -37,7 +41,8 @@ CameraBase* FromView(std::int32_t kind, void* view) {
 }
 
 /// Copies at most capacity-1 bytes of text and a terminating zero; returns the full length.
-std::int32_t CopyText(const char* text, char* buffer, std::int32_t capacity) {
+std::int32_t CopyText(const char* text, char* buffer, std::int32_t capacity)
+{
     if (text == nullptr)
         text = "";
     const std::size_t length = std::strlen(text);
@@ -46,20 +51,20 @@ std::int32_t CopyText(const char* text, char* buffer, std::int32_t capacity) {
         std::memcpy(buffer, text, n);
         buffer[n] = '\0';
     }
-    return static_cast<std::int32_t>(
-        std::min<std::size_t>(length, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::min<std::size_t>(length, std::numeric_limits<std::int32_t>::max()));
 }
 
 template <class Query>
-std::int32_t Text(std::int32_t kind, void* view, char* buffer, std::int32_t capacity,
-                  Query query) {
+std::int32_t Text(std::int32_t kind, void* view, char* buffer, std::int32_t capacity, Query query)
+{
     const CameraBase* camera = FromView(kind, view);
     return CopyText(camera != nullptr ? query(*camera) : "", buffer, capacity);
 }
 
 // Runs `call` on the camera behind the view, or answers `failed` without one.
 template <class Result, class Call>
-Result With(std::int32_t kind, void* view, Result failed, Call call) {
+Result With(std::int32_t kind, void* view, Result failed, Call call)
+{
     CameraBase* camera = FromView(kind, view);
     return camera != nullptr ? static_cast<Result>(call(*camera)) : failed;
 }
@@ -68,17 +73,23 @@ Result With(std::int32_t kind, void* view, Result failed, Call call) {
 
 extern "C" {
 
-std::uint32_t Corvane2Camera_Count(void) {
+std::uint32_t Corvane2Camera_Count(void)
+{
     return static_cast<std::uint32_t>(Corvane2Camera::CameraCount());
 }
 
-void Corvane2Camera_ListSimulated(void) { Corvane2Camera::ListSimulatedCameras(); }
+void Corvane2Camera_ListSimulated(void)
+{
+    Corvane2Camera::ListSimulatedCameras();
+}
 
-std::uint32_t Corvane2Camera_Discover(std::uint32_t timeoutMs) {
+std::uint32_t Corvane2Camera_Discover(std::uint32_t timeoutMs)
+{
     return static_cast<std::uint32_t>(Corvane2Camera::DiscoverCameras(timeoutMs));
 }
 
-std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** pView) {
+std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** pView)
+{
     CameraBase* camera = Corvane2Camera::CameraAt(index);
     if (camera == nullptr)
         return Code(CameraStatus::OutOfRange);
@@ -88,7 +99,7 @@ std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** 
         kind = kGigECameraKind;
         view = gige;
     } else {
-        view = dynamic_cast<Corvane2::Camera*>(camera);  // every listed camera is one or the other
+        view = dynamic_cast<Corvane2::Camera*>(camera); // every listed camera is one or the other
     }
     if (pKind != nullptr)
         *pKind = kind;
@@ -97,43 +108,38 @@ std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** 
     return Code(CameraStatus::Ok);
 }
 
-std::int32_t Corvane2Camera_GetModelName(std::int32_t kind, void* view, char* buffer,
-                                         std::int32_t capacity) {
-    return Text(kind, view, buffer, capacity,
-                [](const CameraBase& c) { return c.GetModelName(); });
+std::int32_t Corvane2Camera_GetModelName(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetModelName(); });
 }
 
-std::int32_t Corvane2Camera_GetSerialNumber(std::int32_t kind, void* view, char* buffer,
-                                            std::int32_t capacity) {
-    return Text(kind, view, buffer, capacity,
-                [](const CameraBase& c) { return c.GetSerialNumber(); });
+std::int32_t Corvane2Camera_GetSerialNumber(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetSerialNumber(); });
 }
 
-std::int32_t Corvane2Camera_GetVendorName(std::int32_t kind, void* view, char* buffer,
-                                          std::int32_t capacity) {
-    return Text(kind, view, buffer, capacity,
-                [](const CameraBase& c) { return c.GetVendorName(); });
+std::int32_t Corvane2Camera_GetVendorName(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetVendorName(); });
 }
 
-std::int32_t Corvane2Camera_GetProtocol(std::int32_t kind, void* view, char* buffer,
-                                        std::int32_t capacity) {
-    return Text(kind, view, buffer, capacity,
-                [](const CameraBase& c) { return Corvane2Camera::CameraProtocol(&c); });
+std::int32_t Corvane2Camera_GetProtocol(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return Corvane2Camera::CameraProtocol(&c); });
 }
 
-std::int32_t Corvane2Camera_GetAddress(std::int32_t kind, void* view, char* buffer,
-                                       std::int32_t capacity) {
-    return Text(kind, view, buffer, capacity,
-                [](const CameraBase& c) { return Corvane2Camera::CameraAddress(&c); });
+std::int32_t Corvane2Camera_GetAddress(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return Corvane2Camera::CameraAddress(&c); });
 }
 
-std::int32_t Corvane2Camera_GetGainUnit(std::int32_t kind, void* view, char* buffer,
-                                        std::int32_t capacity) {
-    return Text(kind, view, buffer, capacity,
-                [](const CameraBase& c) { return Corvane2Camera::GainUnit(&c); });
+std::int32_t Corvane2Camera_GetGainUnit(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return Corvane2Camera::GainUnit(&c); });
 }
 
-std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view, std::uint32_t* words) {
+std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view, std::uint32_t* words)
+{
     const CameraBase* camera = FromView(kind, view);
     if (camera == nullptr) {
         if (words != nullptr)
@@ -147,74 +153,89 @@ std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view, std::uint32_t
     return Code(CameraStatus::Ok);
 }
 
-std::int32_t Corvane2Camera_Open(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_Open(std::int32_t kind, void* view)
+{
     return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.Open()); });
 }
 
-std::int32_t Corvane2Camera_Close(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_Close(std::int32_t kind, void* view)
+{
     return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.Close()); });
 }
 
-std::int32_t Corvane2Camera_IsOpen(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_IsOpen(std::int32_t kind, void* view)
+{
     return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return c.IsOpen() ? 1 : 0; });
 }
 
-double Corvane2Camera_GetExposureTime(std::int32_t kind, void* view) {
+double Corvane2Camera_GetExposureTime(std::int32_t kind, void* view)
+{
     return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTime(); });
 }
 
-double Corvane2Camera_GetExposureTimeMin(std::int32_t kind, void* view) {
+double Corvane2Camera_GetExposureTimeMin(std::int32_t kind, void* view)
+{
     return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTimeMin(); });
 }
 
-double Corvane2Camera_GetExposureTimeMax(std::int32_t kind, void* view) {
+double Corvane2Camera_GetExposureTimeMax(std::int32_t kind, void* view)
+{
     return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTimeMax(); });
 }
 
-std::int32_t Corvane2Camera_SetExposureTime(std::int32_t kind, void* view, double microseconds) {
-    return With(kind, view, kFailed,
-                [=](CameraBase& c) { return Code(c.SetExposureTime(microseconds)); });
+std::int32_t Corvane2Camera_SetExposureTime(std::int32_t kind, void* view, double microseconds)
+{
+    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetExposureTime(microseconds)); });
 }
 
-double Corvane2Camera_GetGain(std::int32_t kind, void* view) {
+double Corvane2Camera_GetGain(std::int32_t kind, void* view)
+{
     return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGain(); });
 }
 
-double Corvane2Camera_GetGainMin(std::int32_t kind, void* view) {
+double Corvane2Camera_GetGainMin(std::int32_t kind, void* view)
+{
     return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGainMin(); });
 }
 
-double Corvane2Camera_GetGainMax(std::int32_t kind, void* view) {
+double Corvane2Camera_GetGainMax(std::int32_t kind, void* view)
+{
     return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGainMax(); });
 }
 
-std::int32_t Corvane2Camera_SetGain(std::int32_t kind, void* view, double decibels) {
+std::int32_t Corvane2Camera_SetGain(std::int32_t kind, void* view, double decibels)
+{
     return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetGain(decibels)); });
 }
 
-std::int32_t Corvane2Camera_StartAcquisition(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_StartAcquisition(std::int32_t kind, void* view)
+{
     return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.StartAcquisition()); });
 }
 
-std::int32_t Corvane2Camera_StopAcquisition(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_StopAcquisition(std::int32_t kind, void* view)
+{
     return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.StopAcquisition()); });
 }
 
-std::int32_t Corvane2Camera_IsAcquiring(std::int32_t kind, void* view) {
-    return With(kind, view, std::int32_t{0},
-                [](CameraBase& c) { return c.IsAcquiring() ? 1 : 0; });
+std::int32_t Corvane2Camera_IsAcquiring(std::int32_t kind, void* view)
+{
+    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return c.IsAcquiring() ? 1 : 0; });
 }
 
-std::uint32_t Corvane2Camera_GetWidth(std::int32_t kind, void* view) {
+std::uint32_t Corvane2Camera_GetWidth(std::int32_t kind, void* view)
+{
     return With(kind, view, std::uint32_t{0}, [](CameraBase& c) { return c.GetWidth(); });
 }
 
-std::uint32_t Corvane2Camera_GetHeight(std::int32_t kind, void* view) {
+std::uint32_t Corvane2Camera_GetHeight(std::int32_t kind, void* view)
+{
     return With(kind, view, std::uint32_t{0}, [](CameraBase& c) { return c.GetHeight(); });
 }
 
-std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view, void* buffer,
-                                      std::int32_t bufferSize, std::uint32_t timeoutMs) {
+std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view, void* buffer, std::int32_t bufferSize,
+                                      std::uint32_t timeoutMs)
+{
     return With(kind, view, kFailed, [=](CameraBase& c) {
         if (bufferSize < 0)
             return Code(CameraStatus::BufferTooSmall);
@@ -225,12 +246,14 @@ std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view, void* buffe
     });
 }
 
-std::uint64_t Corvane2Camera_GetFrameCount(std::int32_t kind, void* view) {
+std::uint64_t Corvane2Camera_GetFrameCount(std::int32_t kind, void* view)
+{
     return With(kind, view, std::uint64_t{0}, [](CameraBase& c) { return c.GetFrameCount(); });
 }
 
-std::int32_t Corvane2Camera_GrabRawFrame(std::int32_t kind, void* view, void* buffer,
-                                         std::int32_t bufferSize, std::uint32_t timeoutMs) {
+std::int32_t Corvane2Camera_GrabRawFrame(std::int32_t kind, void* view, void* buffer, std::int32_t bufferSize,
+                                         std::uint32_t timeoutMs)
+{
     return With(kind, view, kFailed, [=](CameraBase& c) {
         if (bufferSize < 0)
             return Code(CameraStatus::BufferTooSmall);
@@ -238,19 +261,22 @@ std::int32_t Corvane2Camera_GrabRawFrame(std::int32_t kind, void* view, void* bu
     });
 }
 
-std::int32_t Corvane2Camera_GetPayloadSize(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_GetPayloadSize(std::int32_t kind, void* view)
+{
     return With(kind, view, std::int32_t{0}, [](CameraBase& c) {
-        return static_cast<std::int32_t>(std::min<std::size_t>(
-            c.GetPayloadSize(), std::numeric_limits<std::int32_t>::max()));
+        return static_cast<std::int32_t>(
+            std::min<std::size_t>(c.GetPayloadSize(), std::numeric_limits<std::int32_t>::max()));
     });
 }
 
-std::int32_t Corvane2Camera_GetPixelFormat(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_GetPixelFormat(std::int32_t kind, void* view)
+{
     return With(kind, view, std::int32_t{-1},
                 [](CameraBase& c) { return static_cast<std::int32_t>(c.GetPixelFormat()); });
 }
 
-std::int32_t Corvane2Camera_SetPixelFormat(std::int32_t kind, void* view, std::int32_t format) {
+std::int32_t Corvane2Camera_SetPixelFormat(std::int32_t kind, void* view, std::int32_t format)
+{
     return With(kind, view, kFailed, [=](CameraBase& c) {
         if (format < 0)
             return Code(CameraStatus::OutOfRange);
@@ -258,26 +284,28 @@ std::int32_t Corvane2Camera_SetPixelFormat(std::int32_t kind, void* view, std::i
     });
 }
 
-double Corvane2Camera_GetFrameRate(std::int32_t kind, void* view) {
+double Corvane2Camera_GetFrameRate(std::int32_t kind, void* view)
+{
     return With(kind, view, 0.0, [](CameraBase& c) { return c.GetFrameRate(); });
 }
 
-std::int32_t Corvane2Camera_SetFrameRate(std::int32_t kind, void* view, double framesPerSecond) {
-    return With(kind, view, kFailed,
-                [=](CameraBase& c) { return Code(c.SetFrameRate(framesPerSecond)); });
+std::int32_t Corvane2Camera_SetFrameRate(std::int32_t kind, void* view, double framesPerSecond)
+{
+    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetFrameRate(framesPerSecond)); });
 }
 
-std::int32_t Corvane2Camera_GetAutoExposure(std::int32_t kind, void* view) {
-    return With(kind, view, std::int32_t{0},
-                [](CameraBase& c) { return c.GetAutoExposure() ? 1 : 0; });
+std::int32_t Corvane2Camera_GetAutoExposure(std::int32_t kind, void* view)
+{
+    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return c.GetAutoExposure() ? 1 : 0; });
 }
 
-std::int32_t Corvane2Camera_SetAutoExposure(std::int32_t kind, void* view, std::int32_t enabled) {
-    return With(kind, view, kFailed,
-                [=](CameraBase& c) { return Code(c.SetAutoExposure(enabled != 0)); });
+std::int32_t Corvane2Camera_SetAutoExposure(std::int32_t kind, void* view, std::int32_t enabled)
+{
+    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetAutoExposure(enabled != 0)); });
 }
 
-std::int32_t Corvane2Camera_GetAutoGain(std::int32_t kind, void* view, std::int32_t* enabled) {
+std::int32_t Corvane2Camera_GetAutoGain(std::int32_t kind, void* view, std::int32_t* enabled)
+{
     if (enabled != nullptr)
         *enabled = 0;
     return With(kind, view, kFailed, [=](CameraBase& c) {
@@ -289,13 +317,14 @@ std::int32_t Corvane2Camera_GetAutoGain(std::int32_t kind, void* view, std::int3
     });
 }
 
-std::int32_t Corvane2Camera_SetAutoGain(std::int32_t kind, void* view, std::int32_t enabled) {
+std::int32_t Corvane2Camera_SetAutoGain(std::int32_t kind, void* view, std::int32_t enabled)
+{
     return With(kind, view, kFailed,
                 [=](CameraBase& c) { return Code(Corvane2Camera::SetAutoGain(&c, enabled != 0)); });
 }
 
-std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view,
-                                               std::uint64_t* counts) {
+std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view, std::uint64_t* counts)
+{
     if (counts == nullptr)
         return Code(CameraStatus::BufferTooSmall);
     std::fill_n(counts, 3, std::uint64_t{0});
@@ -308,12 +337,13 @@ std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view,
     });
 }
 
-std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view) {
-    return With(kind, view, std::int32_t{0},
-                [](CameraBase& c) { return Corvane2Camera::IsControlLost(&c) ? 1 : 0; });
+std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view)
+{
+    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return Corvane2Camera::IsControlLost(&c) ? 1 : 0; });
 }
 
-std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view) {
+std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view)
+{
     return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.GetLastStatus()); });
 }
 

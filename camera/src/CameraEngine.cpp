@@ -16,7 +16,7 @@ namespace {
 constexpr double kMinFrameRate = 1.0;
 constexpr double kGainMin = 0.0;
 constexpr std::uint32_t kMinImageSide = 16;
-constexpr std::uint32_t kWidthStep = 4;     // keeps rows of every pixel format 4-byte aligned
+constexpr std::uint32_t kWidthStep = 4; // keeps rows of every pixel format 4-byte aligned
 constexpr std::uint32_t kHeightStep = 2;
 constexpr std::uint32_t kFirstOutputLine = 2;
 // How far the diagonal pattern moves from one frame to the next, in pixels.
@@ -26,37 +26,52 @@ constexpr double kOpenTemperature = 36.0;
 constexpr double kAcquisitionHeating = 4.5;
 
 // Comparisons written so that NaN is never in range.
-bool InRange(double value, double low, double high) { return value >= low && value <= high; }
+bool InRange(double value, double low, double high)
+{
+    return value >= low && value <= high;
+}
 
-double GainFactor(double decibels) { return std::pow(10.0, decibels / 20.0); }
+double GainFactor(double decibels)
+{
+    return std::pow(10.0, decibels / 20.0);
+}
 
-std::size_t BytesPerPixel(PixelFormat format) { return format == PixelFormat::Mono16 ? 2 : 1; }
+std::size_t BytesPerPixel(PixelFormat format)
+{
+    return format == PixelFormat::Mono16 ? 2 : 1;
+}
 
 } // namespace
 
 CameraEngine::CameraEngine(const CameraModel& model)
-    : m_model(model), m_settings(DefaultSettings()), m_userName(&*m_names.emplace().first) {}
+    : m_model(model), m_settings(DefaultSettings()), m_userName(&*m_names.emplace().first)
+{
+}
 
-CameraEngine::Settings CameraEngine::DefaultSettings() const {
+CameraEngine::Settings CameraEngine::DefaultSettings() const
+{
     Settings settings;
     settings.exposure = std::clamp(kDefaultExposure, m_model.exposureMin, m_model.exposureMax);
     settings.frameRate = std::min(kDefaultFrameRate, m_model.maxFrameRate);
     return settings;
 }
 
-CameraStatus CameraEngine::Done(CameraStatus status) const {
+CameraStatus CameraEngine::Done(CameraStatus status) const
+{
     m_lastStatus = status;
     return status;
 }
 
 // --- identity ---------------------------------------------------------------------------------
 
-const char* CameraEngine::GetUserDefinedName() const {
+const char* CameraEngine::GetUserDefinedName() const
+{
     std::lock_guard lock(m_mutex);
     return m_userName->c_str();
 }
 
-CameraStatus CameraEngine::SetUserDefinedName(const char* name) {
+CameraStatus CameraEngine::SetUserDefinedName(const char* name)
+{
     std::lock_guard lock(m_mutex);
     if (name == nullptr || ::strnlen(name, kMaxUserNameLength + 1) > kMaxUserNameLength)
         return Done(CameraStatus::OutOfRange);
@@ -66,7 +81,8 @@ CameraStatus CameraEngine::SetUserDefinedName(const char* name) {
 
 // --- connection -------------------------------------------------------------------------------
 
-CameraStatus CameraEngine::Open() {
+CameraStatus CameraEngine::Open()
+{
     std::lock_guard lock(m_mutex);
     if (!m_open) {
         m_open = true;
@@ -76,20 +92,23 @@ CameraStatus CameraEngine::Open() {
     return Done(CameraStatus::Ok);
 }
 
-CameraStatus CameraEngine::Close() {
+CameraStatus CameraEngine::Close()
+{
     std::lock_guard lock(m_mutex);
     StopLocked(Clock::now());
     m_open = false;
-    m_frameDelivered.notify_all();  // a waiting GrabFrame gives up with NotOpen
+    m_frameDelivered.notify_all(); // a waiting GrabFrame gives up with NotOpen
     return Done(CameraStatus::Ok);
 }
 
-bool CameraEngine::IsOpen() const {
+bool CameraEngine::IsOpen() const
+{
     std::lock_guard lock(m_mutex);
     return m_open;
 }
 
-CameraStatus CameraEngine::Reset() {
+CameraStatus CameraEngine::Reset()
+{
     std::lock_guard lock(m_mutex);
     if (!m_open)
         return Done(CameraStatus::NotOpen);
@@ -102,7 +121,8 @@ CameraStatus CameraEngine::Reset() {
 
 // --- acquisition ------------------------------------------------------------------------------
 
-std::uint64_t CameraEngine::FrameCountLocked(Clock::time_point now) const {
+std::uint64_t CameraEngine::FrameCountLocked(Clock::time_point now) const
+{
     if (!m_acquiring || m_settings.triggerMode)
         return m_frameBase;
     const double elapsed = std::chrono::duration<double>(now - m_frameClockStart).count();
@@ -111,26 +131,29 @@ std::uint64_t CameraEngine::FrameCountLocked(Clock::time_point now) const {
 
 // Folds the frames delivered so far into the base so that the clock can restart (at a new rate)
 // without the count going back.
-void CameraEngine::RestartFrameClockLocked(Clock::time_point now) {
+void CameraEngine::RestartFrameClockLocked(Clock::time_point now)
+{
     m_frameBase = FrameCountLocked(now);
     m_frameClockStart = now;
 }
 
-void CameraEngine::StopLocked(Clock::time_point now) {
+void CameraEngine::StopLocked(Clock::time_point now)
+{
     if (!m_acquiring)
         return;
     m_frameBase = FrameCountLocked(now);
     m_acquiring = false;
 }
 
-CameraStatus CameraEngine::StartAcquisition() {
+CameraStatus CameraEngine::StartAcquisition()
+{
     std::lock_guard lock(m_mutex);
     if (!m_open)
         return Done(CameraStatus::NotOpen);
     if (!m_acquiring) {
         m_framesAtStart = m_frameBase;
         if (!m_settings.triggerMode)
-            ++m_frameBase;  // a free-running camera delivers its first frame at once
+            ++m_frameBase; // a free-running camera delivers its first frame at once
         m_frameClockStart = Clock::now();
         m_acquiring = true;
         m_frameDelivered.notify_all();
@@ -138,24 +161,26 @@ CameraStatus CameraEngine::StartAcquisition() {
     return Done(CameraStatus::Ok);
 }
 
-CameraStatus CameraEngine::StopAcquisition() {
+CameraStatus CameraEngine::StopAcquisition()
+{
     std::lock_guard lock(m_mutex);
     StopLocked(Clock::now());
     return Done(CameraStatus::Ok);
 }
 
-bool CameraEngine::IsAcquiring() const {
+bool CameraEngine::IsAcquiring() const
+{
     std::lock_guard lock(m_mutex);
     return m_acquiring;
 }
 
-std::size_t CameraEngine::PayloadSizeLocked() const {
-    return std::size_t{m_settings.width} * m_settings.height *
-           BytesPerPixel(m_settings.pixelFormat);
+std::size_t CameraEngine::PayloadSizeLocked() const
+{
+    return std::size_t{m_settings.width} * m_settings.height * BytesPerPixel(m_settings.pixelFormat);
 }
 
-CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize,
-                                     std::uint32_t timeoutMs) {
+CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs)
+{
     std::unique_lock lock(m_mutex);
     if (!m_open)
         return Done(CameraStatus::NotOpen);
@@ -179,11 +204,10 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize,
     const Settings settings = m_settings;
     const double exposure = EffectiveExposureLocked();
     Done(CameraStatus::Ok);
-    lock.unlock();  // render from the snapshot without holding up other callers
+    lock.unlock(); // render from the snapshot without holding up other callers
 
     const double scale = exposure * GainFactor(settings.gain) / (2.0 * kDefaultExposure);
-    const std::uint32_t shift =
-        static_cast<std::uint32_t>((frame * kPatternStepPerFrame) % 256);
+    const std::uint32_t shift = static_cast<std::uint32_t>((frame * kPatternStepPerFrame) % 256);
     // A diagonal ramp (period 256 pixels) that moves with the frame number; its brightness is
     // proportional to exposure time × linear gain and saturates at full scale.
     auto* out = static_cast<unsigned char*>(pBuffer);
@@ -195,7 +219,7 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize,
             const std::uint32_t row = settings.offsetX + settings.offsetY + y + shift;
             for (std::uint32_t x = 0; x < settings.width; ++x) {
                 const std::uint16_t v = lut[(row + x) & 0xFF];
-                *out++ = static_cast<unsigned char>(v & 0xFF);  // little-endian samples
+                *out++ = static_cast<unsigned char>(v & 0xFF); // little-endian samples
                 *out++ = static_cast<unsigned char>(v >> 8);
             }
         }
@@ -212,22 +236,26 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize,
     return CameraStatus::Ok;
 }
 
-std::uint64_t CameraEngine::GetFrameCount() const {
+std::uint64_t CameraEngine::GetFrameCount() const
+{
     std::lock_guard lock(m_mutex);
     return FrameCountLocked(Clock::now());
 }
 
-std::size_t CameraEngine::GetPayloadSize() const {
+std::size_t CameraEngine::GetPayloadSize() const
+{
     std::lock_guard lock(m_mutex);
     return PayloadSizeLocked();
 }
 
-double CameraEngine::GetFrameRate() const {
+double CameraEngine::GetFrameRate() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.frameRate;
 }
 
-CameraStatus CameraEngine::SetFrameRate(double framesPerSecond) {
+CameraStatus CameraEngine::SetFrameRate(double framesPerSecond)
+{
     std::lock_guard lock(m_mutex);
     if (!InRange(framesPerSecond, kMinFrameRate, m_model.maxFrameRate))
         return Done(CameraStatus::OutOfRange);
@@ -238,12 +266,14 @@ CameraStatus CameraEngine::SetFrameRate(double framesPerSecond) {
 
 // --- image format -----------------------------------------------------------------------------
 
-std::uint32_t CameraEngine::GetWidth() const {
+std::uint32_t CameraEngine::GetWidth() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.width;
 }
 
-CameraStatus CameraEngine::SetWidth(std::uint32_t width) {
+CameraStatus CameraEngine::SetWidth(std::uint32_t width)
+{
     std::lock_guard lock(m_mutex);
     if (m_acquiring)
         return Done(CameraStatus::Busy);
@@ -254,12 +284,14 @@ CameraStatus CameraEngine::SetWidth(std::uint32_t width) {
     return Done(CameraStatus::Ok);
 }
 
-std::uint32_t CameraEngine::GetHeight() const {
+std::uint32_t CameraEngine::GetHeight() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.height;
 }
 
-CameraStatus CameraEngine::SetHeight(std::uint32_t height) {
+CameraStatus CameraEngine::SetHeight(std::uint32_t height)
+{
     std::lock_guard lock(m_mutex);
     if (m_acquiring)
         return Done(CameraStatus::Busy);
@@ -270,44 +302,48 @@ CameraStatus CameraEngine::SetHeight(std::uint32_t height) {
     return Done(CameraStatus::Ok);
 }
 
-std::uint32_t CameraEngine::GetOffsetX() const {
+std::uint32_t CameraEngine::GetOffsetX() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.offsetX;
 }
 
-CameraStatus CameraEngine::SetOffsetX(std::uint32_t offsetX) {
+CameraStatus CameraEngine::SetOffsetX(std::uint32_t offsetX)
+{
     std::lock_guard lock(m_mutex);
     if (m_acquiring)
         return Done(CameraStatus::Busy);
-    if (offsetX % kWidthStep != 0 ||
-        std::uint64_t{offsetX} + m_settings.width > m_model.sensorWidth)
+    if (offsetX % kWidthStep != 0 || std::uint64_t{offsetX} + m_settings.width > m_model.sensorWidth)
         return Done(CameraStatus::OutOfRange);
     m_settings.offsetX = offsetX;
     return Done(CameraStatus::Ok);
 }
 
-std::uint32_t CameraEngine::GetOffsetY() const {
+std::uint32_t CameraEngine::GetOffsetY() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.offsetY;
 }
 
-CameraStatus CameraEngine::SetOffsetY(std::uint32_t offsetY) {
+CameraStatus CameraEngine::SetOffsetY(std::uint32_t offsetY)
+{
     std::lock_guard lock(m_mutex);
     if (m_acquiring)
         return Done(CameraStatus::Busy);
-    if (offsetY % kHeightStep != 0 ||
-        std::uint64_t{offsetY} + m_settings.height > m_model.sensorHeight)
+    if (offsetY % kHeightStep != 0 || std::uint64_t{offsetY} + m_settings.height > m_model.sensorHeight)
         return Done(CameraStatus::OutOfRange);
     m_settings.offsetY = offsetY;
     return Done(CameraStatus::Ok);
 }
 
-PixelFormat CameraEngine::GetPixelFormat() const {
+PixelFormat CameraEngine::GetPixelFormat() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.pixelFormat;
 }
 
-CameraStatus CameraEngine::SetPixelFormat(PixelFormat format) {
+CameraStatus CameraEngine::SetPixelFormat(PixelFormat format)
+{
     std::lock_guard lock(m_mutex);
     if (m_acquiring)
         return Done(CameraStatus::Busy);
@@ -321,55 +357,61 @@ CameraStatus CameraEngine::SetPixelFormat(PixelFormat format) {
     case PixelFormat::BayerGR8:
     case PixelFormat::BayerGB8:
     case PixelFormat::BayerBG8:
-        return Done(CameraStatus::NotSupported);  // the simulation renders monochrome only
+        return Done(CameraStatus::NotSupported); // the simulation renders monochrome only
     }
-    return Done(CameraStatus::OutOfRange);  // not a pixel format at all
+    return Done(CameraStatus::OutOfRange); // not a pixel format at all
 }
 
 // --- exposure and gain ------------------------------------------------------------------------
 
 // Auto exposure aims at the brightness of the default exposure at 0 dB.
-double CameraEngine::EffectiveExposureLocked() const {
+double CameraEngine::EffectiveExposureLocked() const
+{
     if (!m_settings.autoExposure)
         return m_settings.exposure;
-    return std::clamp(kDefaultExposure / GainFactor(m_settings.gain), m_model.exposureMin,
-                      m_model.exposureMax);
+    return std::clamp(kDefaultExposure / GainFactor(m_settings.gain), m_model.exposureMin, m_model.exposureMax);
 }
 
-double CameraEngine::GetExposureTime() const {
+double CameraEngine::GetExposureTime() const
+{
     std::lock_guard lock(m_mutex);
     return EffectiveExposureLocked();
 }
 
-CameraStatus CameraEngine::SetExposureTime(double microseconds) {
+CameraStatus CameraEngine::SetExposureTime(double microseconds)
+{
     std::lock_guard lock(m_mutex);
     if (m_settings.autoExposure)
-        return Done(CameraStatus::Busy);  // the camera chooses the exposure itself
+        return Done(CameraStatus::Busy); // the camera chooses the exposure itself
     if (!InRange(microseconds, m_model.exposureMin, m_model.exposureMax))
         return Done(CameraStatus::OutOfRange);
     m_settings.exposure = microseconds;
     return Done(CameraStatus::Ok);
 }
 
-bool CameraEngine::GetAutoExposure() const {
+bool CameraEngine::GetAutoExposure() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.autoExposure;
 }
 
-CameraStatus CameraEngine::SetAutoExposure(bool enabled) {
+CameraStatus CameraEngine::SetAutoExposure(bool enabled)
+{
     std::lock_guard lock(m_mutex);
     if (m_settings.autoExposure && !enabled)
-        m_settings.exposure = EffectiveExposureLocked();  // keep what auto exposure chose
+        m_settings.exposure = EffectiveExposureLocked(); // keep what auto exposure chose
     m_settings.autoExposure = enabled;
     return Done(CameraStatus::Ok);
 }
 
-double CameraEngine::GetGain() const {
+double CameraEngine::GetGain() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.gain;
 }
 
-CameraStatus CameraEngine::SetGain(double decibels) {
+CameraStatus CameraEngine::SetGain(double decibels)
+{
     std::lock_guard lock(m_mutex);
     if (!InRange(decibels, kGainMin, m_model.gainMax))
         return Done(CameraStatus::OutOfRange);
@@ -379,12 +421,14 @@ CameraStatus CameraEngine::SetGain(double decibels) {
 
 // --- trigger ----------------------------------------------------------------------------------
 
-bool CameraEngine::GetTriggerMode() const {
+bool CameraEngine::GetTriggerMode() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.triggerMode;
 }
 
-CameraStatus CameraEngine::SetTriggerMode(bool enabled) {
+CameraStatus CameraEngine::SetTriggerMode(bool enabled)
+{
     std::lock_guard lock(m_mutex);
     if (m_acquiring && enabled != m_settings.triggerMode)
         return Done(CameraStatus::Busy);
@@ -392,12 +436,14 @@ CameraStatus CameraEngine::SetTriggerMode(bool enabled) {
     return Done(CameraStatus::Ok);
 }
 
-TriggerSource CameraEngine::GetTriggerSource() const {
+TriggerSource CameraEngine::GetTriggerSource() const
+{
     std::lock_guard lock(m_mutex);
     return m_settings.triggerSource;
 }
 
-CameraStatus CameraEngine::SetTriggerSource(TriggerSource source) {
+CameraStatus CameraEngine::SetTriggerSource(TriggerSource source)
+{
     std::lock_guard lock(m_mutex);
     switch (source) {
     case TriggerSource::Software:
@@ -410,20 +456,21 @@ CameraStatus CameraEngine::SetTriggerSource(TriggerSource source) {
 }
 
 // Delivers one frame if a triggered acquisition is listening to `source`.
-void CameraEngine::TriggerLocked(TriggerSource source) {
+void CameraEngine::TriggerLocked(TriggerSource source)
+{
     if (m_open && m_acquiring && m_settings.triggerMode && m_settings.triggerSource == source) {
         ++m_frameBase;
         m_frameDelivered.notify_all();
     }
 }
 
-CameraStatus CameraEngine::ExecuteSoftwareTrigger() {
+CameraStatus CameraEngine::ExecuteSoftwareTrigger()
+{
     std::lock_guard lock(m_mutex);
     if (!m_open)
         return Done(CameraStatus::NotOpen);
     // A trigger that would deliver no frame is refused rather than silently dropped.
-    if (!m_acquiring || !m_settings.triggerMode ||
-        m_settings.triggerSource != TriggerSource::Software)
+    if (!m_acquiring || !m_settings.triggerMode || m_settings.triggerSource != TriggerSource::Software)
         return Done(CameraStatus::NotSupported);
     TriggerLocked(TriggerSource::Software);
     return Done(CameraStatus::Ok);
@@ -431,7 +478,8 @@ CameraStatus CameraEngine::ExecuteSoftwareTrigger() {
 
 // --- digital I/O ------------------------------------------------------------------------------
 
-bool CameraEngine::GetLineState(std::uint32_t line) const {
+bool CameraEngine::GetLineState(std::uint32_t line) const
+{
     std::lock_guard lock(m_mutex);
     if (line >= kLineCount)
         return false;
@@ -439,14 +487,15 @@ bool CameraEngine::GetLineState(std::uint32_t line) const {
     return m_settings.outputs[line < kFirstOutputLine ? line + kFirstOutputLine : line];
 }
 
-CameraStatus CameraEngine::SetOutputLine(std::uint32_t line, bool high) {
+CameraStatus CameraEngine::SetOutputLine(std::uint32_t line, bool high)
+{
     std::lock_guard lock(m_mutex);
     if (!m_open)
         return Done(CameraStatus::NotOpen);
     if (line >= kLineCount)
         return Done(CameraStatus::OutOfRange);
     if (line < kFirstOutputLine)
-        return Done(CameraStatus::NotSupported);  // an input line
+        return Done(CameraStatus::NotSupported); // an input line
     const bool rising = high && !m_settings.outputs[line];
     m_settings.outputs[line] = high;
     if (rising)
@@ -456,14 +505,16 @@ CameraStatus CameraEngine::SetOutputLine(std::uint32_t line, bool high) {
 
 // --- status -----------------------------------------------------------------------------------
 
-double CameraEngine::GetTemperature() const {
+double CameraEngine::GetTemperature() const
+{
     std::lock_guard lock(m_mutex);
     if (!m_open)
         return kAmbientTemperature;
     return kOpenTemperature + (m_acquiring ? kAcquisitionHeating : 0.0);
 }
 
-CameraStatus CameraEngine::GetLastStatus() const {
+CameraStatus CameraEngine::GetLastStatus() const
+{
     std::lock_guard lock(m_mutex);
     return m_lastStatus;
 }

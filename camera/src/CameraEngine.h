@@ -27,10 +27,10 @@ struct CameraModel {
     Corvane2::ZVTGuid guid;
     std::uint32_t sensorWidth;
     std::uint32_t sensorHeight;
-    double maxFrameRate;      // frames per second
-    double exposureMin;       // microseconds
+    double maxFrameRate; // frames per second
+    double exposureMin;  // microseconds
     double exposureMax;
-    double gainMax;           // decibels; the minimum is 0 dB for every model
+    double gainMax; // decibels; the minimum is 0 dB for every model
 };
 
 inline constexpr const char* kVendorName = "Corvane Imaging";
@@ -52,7 +52,7 @@ inline constexpr const char* kVendorName = "Corvane Imaging";
 /// - GetLastStatus is the result of the camera's most recent operation that returns a status.
 class CameraEngine {
 public:
-    static constexpr double kDefaultExposure = 10000.0;   // microseconds
+    static constexpr double kDefaultExposure = 10000.0; // microseconds
     static constexpr double kDefaultFrameRate = 30.0;
     static constexpr std::uint32_t kDefaultWidth = 320;
     static constexpr std::uint32_t kDefaultHeight = 240;
@@ -77,8 +77,7 @@ public:
     Corvane2::CameraStatus StartAcquisition();
     Corvane2::CameraStatus StopAcquisition();
     bool IsAcquiring() const;
-    Corvane2::CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize,
-                                     std::uint32_t timeoutMs);
+    Corvane2::CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs);
     std::uint64_t GetFrameCount() const;
     std::size_t GetPayloadSize() const;
     double GetFrameRate() const;

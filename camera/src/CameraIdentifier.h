@@ -11,7 +11,7 @@ namespace Corvane2Camera::detail {
 /// byte; word 0 holds the hash's most significant 32 bits. The same camera gets the same
 /// identifier in every process on every machine, whatever its address; two cameras differ
 /// unless they agree in all four texts. docs/CAMERAS.md gives worked values.
-Corvane2::ZVTGuid DeriveCameraGuid(std::string_view protocol, std::string_view vendor,
-                                   std::string_view model, std::string_view serial);
+Corvane2::ZVTGuid DeriveCameraGuid(std::string_view protocol, std::string_view vendor, std::string_view model,
+                                   std::string_view serial);
 
 } // namespace Corvane2Camera::detail

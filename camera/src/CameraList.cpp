@@ -17,16 +17,19 @@ struct List {
 };
 
 // Made on first use and never destroyed: threads may still use the list while the process exits.
-List& TheList() {
+List& TheList()
+{
     static List* const list = new List;
     return *list;
 }
 
-bool SameGuid(const Corvane2::ZVTGuid& a, const Corvane2::ZVTGuid& b) {
+bool SameGuid(const Corvane2::ZVTGuid& a, const Corvane2::ZVTGuid& b)
+{
     return std::memcmp(a.value, b.value, sizeof a.value) == 0;
 }
 
-Corvane2::CameraBase* FindLocked(List& list, const Corvane2::ZVTGuid& guid) {
+Corvane2::CameraBase* FindLocked(List& list, const Corvane2::ZVTGuid& guid)
+{
     for (Corvane2::CameraBase* camera : list.cameras)
         if (SameGuid(camera->GetGuid(), guid))
             return camera;
@@ -35,7 +38,8 @@ Corvane2::CameraBase* FindLocked(List& list, const Corvane2::ZVTGuid& guid) {
 
 } // namespace
 
-Corvane2::CameraBase* AddToList(Corvane2::CameraBase* camera) {
+Corvane2::CameraBase* AddToList(Corvane2::CameraBase* camera)
+{
     List& list = TheList();
     std::lock_guard lock(list.mutex);
     if (Corvane2::CameraBase* listed = FindLocked(list, camera->GetGuid()))
@@ -44,7 +48,8 @@ Corvane2::CameraBase* AddToList(Corvane2::CameraBase* camera) {
     return camera;
 }
 
-Corvane2::CameraBase* FindInList(const Corvane2::ZVTGuid& guid) {
+Corvane2::CameraBase* FindInList(const Corvane2::ZVTGuid& guid)
+{
     List& list = TheList();
     std::lock_guard lock(list.mutex);
     return FindLocked(list, guid);
@@ -54,7 +59,8 @@ Corvane2::CameraBase* FindInList(const Corvane2::ZVTGuid& guid) {
 
 namespace Corvane2Camera {
 
-void ListSimulatedCameras() {
+void ListSimulatedCameras()
+{
     detail::List& list = detail::TheList();
     std::lock_guard lock(list.mutex);
     if (list.simulatedListed)
@@ -64,18 +70,23 @@ void ListSimulatedCameras() {
         list.cameras.push_back(SimulatedCamera(i));
 }
 
-std::size_t CameraCount() {
+std::size_t CameraCount()
+{
     detail::List& list = detail::TheList();
     std::lock_guard lock(list.mutex);
     return list.cameras.size();
 }
 
-Corvane2::CameraBase* CameraAt(std::size_t index) {
+Corvane2::CameraBase* CameraAt(std::size_t index)
+{
     detail::List& list = detail::TheList();
     std::lock_guard lock(list.mutex);
     return index < list.cameras.size() ? list.cameras[index] : nullptr;
 }
 
-Corvane2::CameraBase* FindCamera(const Corvane2::ZVTGuid& guid) { return detail::FindInList(guid); }
+Corvane2::CameraBase* FindCamera(const Corvane2::ZVTGuid& guid)
+{
+    return detail::FindInList(guid);
+}
 
 } // namespace Corvane2Camera

@@ -27,7 +27,8 @@ using Corvane2::CameraStatus;
 // What a camera says about itself is outside input: texts are cut at this length.
 constexpr std::size_t kMaxIdentityLength = 256;
 
-std::string Bounded(const char* text) {
+std::string Bounded(const char* text)
+{
     return text != nullptr ? std::string(text, ::strnlen(text, kMaxIdentityLength)) : std::string();
 }
 
@@ -48,9 +49,7 @@ protected:
 template <class Kind>
 class GenICamCameraOf final : public Kind, public GenICamCamera {
 public:
-    explicit GenICamCameraOf(DeviceInfo info) : GenICamCamera(std::move(info)) {
-        this->m_cameraWord = 0;
-    }
+    explicit GenICamCameraOf(DeviceInfo info) : GenICamCamera(std::move(info)) { this->m_cameraWord = 0; }
 
     const char* GetModelName() const override { return m_device.Info().model.c_str(); }
     const char* GetVendorName() const override { return m_device.Info().vendor.c_str(); }
@@ -58,9 +57,7 @@ public:
     const char* GetFirmwareVersion() const override { return m_device.GetFirmwareVersion(); }
     Corvane2::ZVTGuid GetGuid() const override { return m_device.Guid(); }
     const char* GetUserDefinedName() const override { return m_device.GetUserDefinedName(); }
-    CameraStatus SetUserDefinedName(const char* name) override {
-        return m_device.SetUserDefinedName(name);
-    }
+    CameraStatus SetUserDefinedName(const char* name) override { return m_device.SetUserDefinedName(name); }
 
     CameraStatus Open() override { return m_device.Open(); }
     CameraStatus Close() override { return m_device.Close(); }
@@ -70,16 +67,14 @@ public:
     CameraStatus StartAcquisition() override { return m_device.StartAcquisition(); }
     CameraStatus StopAcquisition() override { return m_device.StopAcquisition(); }
     bool IsAcquiring() const override { return m_device.IsAcquiring(); }
-    CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize,
-                           std::uint32_t timeoutMs) override {
+    CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs) override
+    {
         return m_device.GrabFrame(pBuffer, bufferSize, timeoutMs);
     }
     std::uint64_t GetFrameCount() const override { return m_device.GetFrameCount(); }
     std::size_t GetPayloadSize() const override { return m_device.GetPayloadSize(); }
     double GetFrameRate() const override { return m_device.GetFrameRate(); }
-    CameraStatus SetFrameRate(double framesPerSecond) override {
-        return m_device.SetFrameRate(framesPerSecond);
-    }
+    CameraStatus SetFrameRate(double framesPerSecond) override { return m_device.SetFrameRate(framesPerSecond); }
 
     std::uint32_t GetWidth() const override { return m_device.GetWidth(); }
     CameraStatus SetWidth(std::uint32_t width) override { return m_device.SetWidth(width); }
@@ -92,20 +87,14 @@ public:
     std::uint32_t GetOffsetY() const override { return m_device.GetOffsetY(); }
     CameraStatus SetOffsetY(std::uint32_t offsetY) override { return m_device.SetOffsetY(offsetY); }
     Corvane2::PixelFormat GetPixelFormat() const override { return m_device.GetPixelFormat(); }
-    CameraStatus SetPixelFormat(Corvane2::PixelFormat format) override {
-        return m_device.SetPixelFormat(format);
-    }
+    CameraStatus SetPixelFormat(Corvane2::PixelFormat format) override { return m_device.SetPixelFormat(format); }
 
     double GetExposureTime() const override { return m_device.GetExposureTime(); }
-    CameraStatus SetExposureTime(double microseconds) override {
-        return m_device.SetExposureTime(microseconds);
-    }
+    CameraStatus SetExposureTime(double microseconds) override { return m_device.SetExposureTime(microseconds); }
     double GetExposureTimeMin() const override { return m_device.GetExposureTimeMin(); }
     double GetExposureTimeMax() const override { return m_device.GetExposureTimeMax(); }
     bool GetAutoExposure() const override { return m_device.GetAutoExposure(); }
-    CameraStatus SetAutoExposure(bool enabled) override {
-        return m_device.SetAutoExposure(enabled);
-    }
+    CameraStatus SetAutoExposure(bool enabled) override { return m_device.SetAutoExposure(enabled); }
 
     double GetGain() const override { return m_device.GetGain(); }
     CameraStatus SetGain(double gain) override { return m_device.SetGain(gain); }
@@ -114,26 +103,21 @@ public:
 
     bool GetTriggerMode() const override { return m_device.GetTriggerMode(); }
     CameraStatus SetTriggerMode(bool enabled) override { return m_device.SetTriggerMode(enabled); }
-    Corvane2::TriggerSource GetTriggerSource() const override {
-        return m_device.GetTriggerSource();
-    }
-    CameraStatus SetTriggerSource(Corvane2::TriggerSource source) override {
-        return m_device.SetTriggerSource(source);
-    }
+    Corvane2::TriggerSource GetTriggerSource() const override { return m_device.GetTriggerSource(); }
+    CameraStatus SetTriggerSource(Corvane2::TriggerSource source) override { return m_device.SetTriggerSource(source); }
     CameraStatus ExecuteSoftwareTrigger() override { return m_device.ExecuteSoftwareTrigger(); }
 
     std::uint32_t GetLineCount() const override { return m_device.GetLineCount(); }
     bool GetLineState(std::uint32_t line) const override { return m_device.GetLineState(line); }
-    CameraStatus SetOutputLine(std::uint32_t line, bool high) override {
-        return m_device.SetOutputLine(line, high);
-    }
+    CameraStatus SetOutputLine(std::uint32_t line, bool high) override { return m_device.SetOutputLine(line, high); }
 
     double GetTemperature() const override { return m_device.GetTemperature(); }
     CameraStatus GetLastStatus() const override { return m_device.GetLastStatus(); }
 };
 
 /// Lists the camera described by `info`, or tells the listed one that it was found again.
-Corvane2::CameraBase* Enlist(const DeviceInfo& info) {
+Corvane2::CameraBase* Enlist(const DeviceInfo& info)
+{
     Corvane2::CameraBase* camera = nullptr;
     if (info.protocol == Protocol::GigEVision)
         camera = new GenICamCameraOf<Corvane2::GigECamera>(info);
@@ -141,7 +125,7 @@ Corvane2::CameraBase* Enlist(const DeviceInfo& info) {
         camera = new GenICamCameraOf<Corvane2::Camera>(info);
     Corvane2::CameraBase* listed = AddToList(camera);
     if (listed != camera) {
-        delete camera;  // never listed, never opened
+        delete camera; // never listed, never opened
         if (auto* real = dynamic_cast<GenICamCamera*>(listed))
             real->Device().Rediscovered(info);
     }
@@ -156,12 +140,14 @@ struct Discovery {
     std::uint64_t rounds = 0;
 };
 
-Discovery& TheDiscovery() {
+Discovery& TheDiscovery()
+{
     static Discovery* const discovery = new Discovery;
     return *discovery;
 }
 
-void DiscoverOnce() {
+void DiscoverOnce()
+{
     std::vector<DeviceInfo> found;
     {
         std::lock_guard lock(AravisSystemMutex());
@@ -175,7 +161,7 @@ void DiscoverOnce() {
             else if (protocol == "USB3Vision")
                 info.protocol = Protocol::Usb3Vision;
             else
-                continue;  // Aravis's in-process test interface, never enabled here
+                continue; // Aravis's in-process test interface, never enabled here
             info.vendor = Bounded(arv_get_device_vendor(i));
             info.model = Bounded(arv_get_device_model(i));
             info.serial = Bounded(arv_get_device_serial_nbr(i));
@@ -190,17 +176,17 @@ void DiscoverOnce() {
     auto key = [](const DeviceInfo& info) {
         in_addr address{};
         inet_pton(AF_INET, info.address.c_str(), &address);
-        return std::make_tuple(info.protocol == Protocol::GigEVision ? 0 : 1,
-                               ntohl(address.s_addr), info.serial, info.deviceId);
+        return std::make_tuple(info.protocol == Protocol::GigEVision ? 0 : 1, ntohl(address.s_addr), info.serial,
+                               info.deviceId);
     };
-    std::sort(found.begin(), found.end(),
-              [&](const DeviceInfo& a, const DeviceInfo& b) { return key(a) < key(b); });
+    std::sort(found.begin(), found.end(), [&](const DeviceInfo& a, const DeviceInfo& b) { return key(a) < key(b); });
     for (const DeviceInfo& info : found)
         Enlist(info);
 }
 
 // Refuses what is not one host: a "unicast" to these would reach many machines or none.
-bool IsUnicastAddress(const char* text, in_addr* address) {
+bool IsUnicastAddress(const char* text, in_addr* address)
+{
     if (text == nullptr || inet_pton(AF_INET, text, address) != 1)
         return false;
     const std::uint32_t host = ntohl(address->s_addr);
@@ -210,7 +196,8 @@ bool IsUnicastAddress(const char* text, in_addr* address) {
     return !any && !broadcast && !multicast;
 }
 
-std::string Feature(ArvDevice* device, std::initializer_list<const char*> names) {
+std::string Feature(ArvDevice* device, std::initializer_list<const char*> names)
+{
     for (const char* name : names) {
         GError* error = nullptr;
         if (!arv_device_is_feature_available(device, name, &error) || error != nullptr) {
@@ -228,7 +215,8 @@ std::string Feature(ArvDevice* device, std::initializer_list<const char*> names)
     return {};
 }
 
-const GenICamCamera* RealCamera(const Corvane2::CameraBase* camera) {
+const GenICamCamera* RealCamera(const Corvane2::CameraBase* camera)
+{
     return dynamic_cast<const GenICamCamera*>(camera);
 }
 
@@ -237,7 +225,8 @@ const GenICamCamera* RealCamera(const Corvane2::CameraBase* camera) {
 
 namespace Corvane2Camera {
 
-std::size_t DiscoverCameras(unsigned int timeoutMs) {
+std::size_t DiscoverCameras(unsigned int timeoutMs)
+{
     detail::Discovery& discovery = detail::TheDiscovery();
     std::unique_lock lock(discovery.mutex);
     const std::uint64_t round = discovery.rounds;
@@ -253,13 +242,13 @@ std::size_t DiscoverCameras(unsigned int timeoutMs) {
             d.finished.notify_all();
         }).detach();
     }
-    discovery.finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                [&] { return discovery.rounds != round; });
+    discovery.finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return discovery.rounds != round; });
     lock.unlock();
     return CameraCount();
 }
 
-Corvane2::CameraBase* AddGigECamera(const char* ipv4Address) {
+Corvane2::CameraBase* AddGigECamera(const char* ipv4Address)
+{
     in_addr address{};
     if (!detail::IsUnicastAddress(ipv4Address, &address))
         return nullptr;
@@ -280,54 +269,58 @@ Corvane2::CameraBase* AddGigECamera(const char* ipv4Address) {
     info.model = detail::Feature(device, {"DeviceModelName"});
     info.serial = detail::Feature(device, {"DeviceSerialNumber", "DeviceID"});
     info.deviceId = info.vendor + "-" + info.model + "-" + info.serial;
-    g_object_unref(device);  // releases control: the camera is listed closed
+    g_object_unref(device); // releases control: the camera is listed closed
     return detail::Enlist(info);
 }
 
-const char* CameraProtocol(const Corvane2::CameraBase* camera) {
+const char* CameraProtocol(const Corvane2::CameraBase* camera)
+{
     const detail::GenICamCamera* real = detail::RealCamera(camera);
     if (real == nullptr)
         return camera != nullptr ? "Simulated" : "";
-    return real->Device().Info().protocol == detail::Protocol::GigEVision ? "GigE Vision"
-                                                                           : "USB3 Vision";
+    return real->Device().Info().protocol == detail::Protocol::GigEVision ? "GigE Vision" : "USB3 Vision";
 }
 
-const char* CameraAddress(const Corvane2::CameraBase* camera) {
+const char* CameraAddress(const Corvane2::CameraBase* camera)
+{
     const detail::GenICamCamera* real = detail::RealCamera(camera);
     return real != nullptr ? real->Device().Address() : "";
 }
 
-bool IsControlLost(const Corvane2::CameraBase* camera) {
+bool IsControlLost(const Corvane2::CameraBase* camera)
+{
     const detail::GenICamCamera* real = detail::RealCamera(camera);
     return real != nullptr && real->Device().IsControlLost();
 }
 
-const char* GainUnit(const Corvane2::CameraBase* camera) {
+const char* GainUnit(const Corvane2::CameraBase* camera)
+{
     const detail::GenICamCamera* real = detail::RealCamera(camera);
     return real != nullptr ? real->Device().GainUnit() : "dB";
 }
 
-Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera, bool* enabled) {
+Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera, bool* enabled)
+{
     if (enabled != nullptr)
         *enabled = false;
     const detail::GenICamCamera* real = detail::RealCamera(camera);
-    return real != nullptr ? real->Device().GetAutoGain(enabled)
-                           : Corvane2::CameraStatus::NotSupported;
+    return real != nullptr ? real->Device().GetAutoGain(enabled) : Corvane2::CameraStatus::NotSupported;
 }
 
-Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled) {
+Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled)
+{
     auto* real = dynamic_cast<detail::GenICamCamera*>(camera);
-    return real != nullptr ? real->Device().SetAutoGain(enabled)
-                           : Corvane2::CameraStatus::NotSupported;
+    return real != nullptr ? real->Device().SetAutoGain(enabled) : Corvane2::CameraStatus::NotSupported;
 }
 
-FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera) {
+FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera)
+{
     const detail::GenICamCamera* real = detail::RealCamera(camera);
     if (real != nullptr)
         return real->Device().GetFrameStatistics();
     FrameStatistics statistics;
     if (camera != nullptr)
-        statistics.completed = camera->GetFrameCount();  // simulated cameras lose no frame
+        statistics.completed = camera->GetFrameCount(); // simulated cameras lose no frame
     return statistics;
 }
 

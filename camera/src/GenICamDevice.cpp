@@ -49,6 +49,7 @@ struct FormatCode {
     ArvPixelFormat code;
     std::size_t bytesPerPixel;
 };
+// clang-format off
 constexpr FormatCode kFormats[] = {
     {PixelFormat::Mono8, ARV_PIXEL_FORMAT_MONO_8, 1},
     {PixelFormat::Mono16, ARV_PIXEL_FORMAT_MONO_16, 2},
@@ -58,29 +59,34 @@ constexpr FormatCode kFormats[] = {
     {PixelFormat::BayerGB8, ARV_PIXEL_FORMAT_BAYER_GB_8, 1},
     {PixelFormat::BayerBG8, ARV_PIXEL_FORMAT_BAYER_BG_8, 1},
 };
+// clang-format on
 
-const FormatCode* FormatOf(PixelFormat format) {
+const FormatCode* FormatOf(PixelFormat format)
+{
     for (const FormatCode& f : kFormats)
         if (f.format == format)
             return &f;
     return nullptr;
 }
 
-const FormatCode* FormatOfCode(std::uint32_t code) {
+const FormatCode* FormatOfCode(std::uint32_t code)
+{
     for (const FormatCode& f : kFormats)
         if (f.code == code)
             return &f;
     return nullptr;
 }
 
-const char* ProtocolName(Protocol protocol) {
+const char* ProtocolName(Protocol protocol)
+{
     return protocol == Protocol::GigEVision ? "GigEVision" : "USB3Vision";
 }
 
 // Frees a GError at the end of a scope.
 struct ErrorHolder {
     GError* error = nullptr;
-    ~ErrorHolder() {
+    ~ErrorHolder()
+    {
         if (error != nullptr)
             g_error_free(error);
     }
@@ -92,7 +98,8 @@ struct ErrorHolder {
 
 // The local address through which this machine reaches `address`: connecting a UDP socket
 // only asks the routing table and sends nothing.
-static GInetAddress* LocalAddressFor(const std::string& address) {
+static GInetAddress* LocalAddressFor(const std::string& address)
+{
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(kGvcpPort);
@@ -103,9 +110,8 @@ static GInetAddress* LocalAddressFor(const std::string& address) {
         return nullptr;
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    const bool found =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+    const bool found = ::connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0;
     ::close(fd);
     if (!found)
         return nullptr;
@@ -119,7 +125,8 @@ static GInetAddress* LocalAddressFor(const std::string& address) {
 // camera (stop streaming, release control) and waits out every timeout, so it runs on a thread
 // of its own: neither the caller nor the device's mutex waits for it.
 // The objects are dropped in the order given (a stream before its camera).
-static void DropWithoutWaiting(std::vector<gpointer> objects) {
+static void DropWithoutWaiting(std::vector<gpointer> objects)
+{
     std::thread([objects = std::move(objects)] {
         for (gpointer object : objects)
             if (object != nullptr)
@@ -127,12 +134,14 @@ static void DropWithoutWaiting(std::vector<gpointer> objects) {
     }).detach();
 }
 
-std::mutex& AravisSystemMutex() {
-    static std::mutex* const mutex = new std::mutex;  // never destroyed: used until exit
+std::mutex& AravisSystemMutex()
+{
+    static std::mutex* const mutex = new std::mutex; // never destroyed: used until exit
     return *mutex;
 }
 
-ArvDevice* OpenGigEDevice(const std::string& address, GError** error) {
+ArvDevice* OpenGigEDevice(const std::string& address, GError** error)
+{
     GInetAddress* local = LocalAddressFor(address);
     GInetAddress* remote = g_inet_address_new_from_string(address.c_str());
     ArvDevice* device = nullptr;
@@ -147,37 +156,40 @@ ArvDevice* OpenGigEDevice(const std::string& address, GError** error) {
 
 GenICamDevice::GenICamDevice(DeviceInfo info)
     : m_info(std::move(info)),
-      m_guid(DeriveCameraGuid(ProtocolName(m_info.protocol), m_info.vendor, m_info.model,
-                              m_info.serial)),
-      m_firmware(Keep("")),
-      m_userName(m_firmware),
-      m_address(m_info.address),
-      m_addressText(Keep(m_address)) {}
+      m_guid(DeriveCameraGuid(ProtocolName(m_info.protocol), m_info.vendor, m_info.model, m_info.serial)),
+      m_firmware(Keep("")), m_userName(m_firmware), m_address(m_info.address), m_addressText(Keep(m_address))
+{
+}
 
 // Listed cameras live until exit; this runs only for a camera that was never listed.
-GenICamDevice::~GenICamDevice() {
+GenICamDevice::~GenICamDevice()
+{
     std::lock_guard lock(m_mutex);
     TearDownLocked(!m_lost);
 }
 
-void GenICamDevice::Rediscovered(const DeviceInfo& info) {
+void GenICamDevice::Rediscovered(const DeviceInfo& info)
+{
     std::lock_guard lock(m_mutex);
     if (m_camera == nullptr && info.address != m_address) {
-        m_address = info.address;  // takes effect at the next Open
+        m_address = info.address; // takes effect at the next Open
         m_addressText = Keep(m_address);
     }
 }
 
-const char* GenICamDevice::Keep(const std::string& text) const {
+const char* GenICamDevice::Keep(const std::string& text) const
+{
     return m_texts.insert(text).first->c_str();
 }
 
-CameraStatus GenICamDevice::Done(CameraStatus status) const {
+CameraStatus GenICamDevice::Done(CameraStatus status) const
+{
     m_lastStatus = status;
     return status;
 }
 
-CameraStatus GenICamDevice::UsableLocked() const {
+CameraStatus GenICamDevice::UsableLocked() const
+{
     if (m_camera == nullptr)
         return CameraStatus::NotOpen;
     if (m_lost)
@@ -187,7 +199,8 @@ CameraStatus GenICamDevice::UsableLocked() const {
 
 // The status for an Aravis error. A transfer that times out after all of Aravis's retries means
 // the camera no longer answers: that is control loss.
-CameraStatus GenICamDevice::StatusOf(GError* error) const {
+CameraStatus GenICamDevice::StatusOf(GError* error) const
+{
     if (error == nullptr)
         return CameraStatus::Ok;
     if (error->domain == ARV_DEVICE_ERROR) {
@@ -225,19 +238,22 @@ CameraStatus GenICamDevice::StatusOf(GError* error) const {
 
 // --- feature access (m_mutex held, device usable) ----------------------------------------------
 
-bool GenICamDevice::Has(const char* feature) const {
+bool GenICamDevice::Has(const char* feature) const
+{
     if (feature == nullptr || m_device == nullptr)
         return false;
     ErrorHolder error;
     return arv_device_is_feature_available(m_device, feature, &error) && !error;
 }
 
-bool GenICamDevice::IsFloat(const char* feature) const {
+bool GenICamDevice::IsFloat(const char* feature) const
+{
     ArvGcNode* node = arv_device_get_feature(m_device, feature);
     return node != nullptr && ARV_IS_GC_FLOAT(node);
 }
 
-CameraStatus GenICamDevice::ReadNumber(const char* feature, double* value) const {
+CameraStatus GenICamDevice::ReadNumber(const char* feature, double* value) const
+{
     *value = 0.0;
     if (!Has(feature))
         return CameraStatus::NotSupported;
@@ -253,7 +269,8 @@ CameraStatus GenICamDevice::ReadNumber(const char* feature, double* value) const
     return CameraStatus::Ok;
 }
 
-CameraStatus GenICamDevice::Bounds(const char* feature, double* min, double* max) const {
+CameraStatus GenICamDevice::Bounds(const char* feature, double* min, double* max) const
+{
     *min = 0.0;
     *max = 0.0;
     if (!Has(feature))
@@ -273,14 +290,15 @@ CameraStatus GenICamDevice::Bounds(const char* feature, double* min, double* max
 
 // Writes a number after checking it against the feature's current bounds (and, for an integer,
 // its increment), so that a refused value never reaches the device.
-CameraStatus GenICamDevice::WriteNumber(const char* feature, double value) {
+CameraStatus GenICamDevice::WriteNumber(const char* feature, double value)
+{
     if (!Has(feature))
         return CameraStatus::NotSupported;
     double min = 0.0;
     double max = 0.0;
     if (const CameraStatus status = Bounds(feature, &min, &max); status != CameraStatus::Ok)
         return status;
-    if (!(value >= min && value <= max))  // NaN is never in range
+    if (!(value >= min && value <= max)) // NaN is never in range
         return CameraStatus::OutOfRange;
     ErrorHolder error;
     if (IsFloat(feature)) {
@@ -299,7 +317,8 @@ CameraStatus GenICamDevice::WriteNumber(const char* feature, double value) {
     return StatusOf(error.error);
 }
 
-CameraStatus GenICamDevice::ReadEnum(const char* feature, std::string* value) const {
+CameraStatus GenICamDevice::ReadEnum(const char* feature, std::string* value) const
+{
     value->clear();
     if (!Has(feature))
         return CameraStatus::NotSupported;
@@ -312,14 +331,16 @@ CameraStatus GenICamDevice::ReadEnum(const char* feature, std::string* value) co
     return CameraStatus::Ok;
 }
 
-bool GenICamDevice::HasEnumEntry(const char* feature, const char* entry) const {
+bool GenICamDevice::HasEnumEntry(const char* feature, const char* entry) const
+{
     if (!Has(feature))
         return false;
     ErrorHolder error;
     return arv_device_is_enumeration_entry_available(m_device, feature, entry, &error) && !error;
 }
 
-CameraStatus GenICamDevice::WriteEnum(const char* feature, const char* value) {
+CameraStatus GenICamDevice::WriteEnum(const char* feature, const char* value)
+{
     if (!Has(feature))
         return CameraStatus::NotSupported;
     if (!HasEnumEntry(feature, value))
@@ -329,21 +350,25 @@ CameraStatus GenICamDevice::WriteEnum(const char* feature, const char* value) {
     return StatusOf(error.error);
 }
 
-CameraStatus GenICamDevice::ReadText(const char* feature, std::string* value) const {
-    return ReadEnum(feature, value);  // string and enumeration features read the same way
+CameraStatus GenICamDevice::ReadText(const char* feature, std::string* value) const
+{
+    return ReadEnum(feature, value); // string and enumeration features read the same way
 }
 
-double GenICamDevice::Number(const char* feature) const {
+double GenICamDevice::Number(const char* feature) const
+{
     std::lock_guard lock(m_mutex);
     return NumberLocked(feature);
 }
 
-double GenICamDevice::Number(const char* const Features::*feature) const {
+double GenICamDevice::Number(const char* const Features::*feature) const
+{
     std::lock_guard lock(m_mutex);
     return NumberLocked(m_features.*feature);
 }
 
-double GenICamDevice::NumberLocked(const char* feature) const {
+double GenICamDevice::NumberLocked(const char* feature) const
+{
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
         return 0.0;
@@ -355,7 +380,8 @@ double GenICamDevice::NumberLocked(const char* feature) const {
 
 // Trigger features apply to the trigger the selector names; this library drives the frame
 // trigger, as the simulated cameras do.
-CameraStatus GenICamDevice::SelectFrameTrigger() {
+CameraStatus GenICamDevice::SelectFrameTrigger()
+{
     if (!m_features.triggerSelector)
         return CameraStatus::Ok;
     return WriteEnum("TriggerSelector", "FrameStart");
@@ -363,17 +389,20 @@ CameraStatus GenICamDevice::SelectFrameTrigger() {
 
 // --- identity -----------------------------------------------------------------------------------
 
-const char* GenICamDevice::GetFirmwareVersion() const {
+const char* GenICamDevice::GetFirmwareVersion() const
+{
     std::lock_guard lock(m_mutex);
     return m_firmware;
 }
 
-const char* GenICamDevice::GetUserDefinedName() const {
+const char* GenICamDevice::GetUserDefinedName() const
+{
     std::lock_guard lock(m_mutex);
     return m_userName;
 }
 
-CameraStatus GenICamDevice::SetUserDefinedName(const char* name) {
+CameraStatus GenICamDevice::SetUserDefinedName(const char* name)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -383,9 +412,7 @@ CameraStatus GenICamDevice::SetUserDefinedName(const char* name) {
         return Done(CameraStatus::NotSupported);
     ArvGcNode* node = arv_device_get_feature(m_device, "DeviceUserID");
     ErrorHolder error;
-    const gint64 maxLength = ARV_IS_GC_STRING(node)
-                                 ? arv_gc_string_get_max_length(ARV_GC_STRING(node), &error)
-                                 : 0;
+    const gint64 maxLength = ARV_IS_GC_STRING(node) ? arv_gc_string_get_max_length(ARV_GC_STRING(node), &error) : 0;
     if (error)
         return Done(StatusOf(error.error));
     const std::size_t length = ::strnlen(name, kMaxTextLength + 1);
@@ -400,23 +427,26 @@ CameraStatus GenICamDevice::SetUserDefinedName(const char* name) {
 
 // --- connection ---------------------------------------------------------------------------------
 
-void GenICamDevice::OnControlLost(ArvDevice*, void* self) {
+void GenICamDevice::OnControlLost(ArvDevice*, void* self)
+{
     static_cast<GenICamDevice*>(self)->MarkLost();
 }
 
 // Runs on Aravis's threads and on callers' threads: atomics and the frame slot only.
-void GenICamDevice::MarkLost() {
+void GenICamDevice::MarkLost()
+{
     m_lost = true;
     m_acquiring = false;
     std::lock_guard lock(m_frameMutex);
     m_frameArrived.notify_all();
 }
 
-CameraStatus GenICamDevice::Open() {
+CameraStatus GenICamDevice::Open()
+{
     std::lock_guard lock(m_mutex);
     if (m_camera != nullptr && !m_lost)
         return Done(CameraStatus::Ok);
-    TearDownLocked(false);  // after control loss: drop the old connection without talking to it
+    TearDownLocked(false); // after control loss: drop the old connection without talking to it
 
     ErrorHolder error;
     ArvDevice* device = nullptr;
@@ -440,7 +470,7 @@ CameraStatus GenICamDevice::Open() {
         return Done(CameraStatus::Busy);
     }
     ArvCamera* camera = arv_camera_new_with_device(device, &error);
-    g_object_unref(device);  // the camera holds its own reference
+    g_object_unref(device); // the camera holds its own reference
     if (camera == nullptr)
         return Done(CameraStatus::NotSupported);
 
@@ -481,7 +511,8 @@ CameraStatus GenICamDevice::Open() {
 
 // Ends streaming and drops the connection. touchDevice is false when the camera is gone, so that
 // no call waits for an answer that cannot come.
-void GenICamDevice::TearDownLocked(bool touchDevice) {
+void GenICamDevice::TearDownLocked(bool touchDevice)
+{
     StopStreamLocked(touchDevice);
     if (m_camera != nullptr) {
         if (m_lostHandler != 0)
@@ -490,7 +521,7 @@ void GenICamDevice::TearDownLocked(bool touchDevice) {
         if (touchDevice) {
             if (m_lostStream != nullptr)
                 g_object_unref(m_lostStream);
-            g_object_unref(m_camera);  // releases control of the camera
+            g_object_unref(m_camera); // releases control of the camera
         } else {
             DropWithoutWaiting({m_lostStream, m_camera});
         }
@@ -503,24 +534,28 @@ void GenICamDevice::TearDownLocked(bool touchDevice) {
     m_lost = false;
 }
 
-CameraStatus GenICamDevice::Close() {
+CameraStatus GenICamDevice::Close()
+{
     std::lock_guard lock(m_mutex);
     TearDownLocked(!m_lost);
     return Done(CameraStatus::Ok);
 }
 
-bool GenICamDevice::IsOpen() const {
+bool GenICamDevice::IsOpen() const
+{
     std::lock_guard lock(m_mutex);
     return UsableLocked() == CameraStatus::Ok;
 }
 
-bool GenICamDevice::IsControlLost() const {
+bool GenICamDevice::IsControlLost() const
+{
     std::lock_guard lock(m_mutex);
     return m_camera != nullptr && m_lost;
 }
 
 // The camera restarts on DeviceReset and drops every connection: this object is closed after it.
-CameraStatus GenICamDevice::Reset() {
+CameraStatus GenICamDevice::Reset()
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -536,7 +571,8 @@ CameraStatus GenICamDevice::Reset() {
 
 // --- acquisition --------------------------------------------------------------------------------
 
-CameraStatus GenICamDevice::StartAcquisition() {
+CameraStatus GenICamDevice::StartAcquisition()
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -555,7 +591,7 @@ CameraStatus GenICamDevice::StartAcquisition() {
         return Done(StatusOf(error.error));
     const FormatCode* format = FormatOfCode(code);
     if (format == nullptr)
-        return Done(CameraStatus::NotSupported);  // a format this library cannot hand out
+        return Done(CameraStatus::NotSupported); // a format this library cannot hand out
     const guint payload = arv_camera_get_payload(m_camera, &error);
     if (error)
         return Done(StatusOf(error.error));
@@ -578,7 +614,7 @@ CameraStatus GenICamDevice::StartAcquisition() {
     m_frameHeight = static_cast<std::uint32_t>(height);
     m_framePixelFormat = code;
     {
-        std::lock_guard frames(m_frameMutex);  // a waiting GrabFrame reads it under this one
+        std::lock_guard frames(m_frameMutex); // a waiting GrabFrame reads it under this one
         m_payloadSize = std::size_t{m_frameWidth} * m_frameHeight * format->bytesPerPixel;
     }
     m_stream = stream;
@@ -597,7 +633,8 @@ CameraStatus GenICamDevice::StartAcquisition() {
 }
 
 // How long the stream may stay silent before the camera counts as gone (0: ask the camera).
-void GenICamDevice::UpdateSilenceLimitLocked() {
+void GenICamDevice::UpdateSilenceLimitLocked()
+{
     std::string trigger;
     if (SelectFrameTrigger() == CameraStatus::Ok)
         ReadEnum("TriggerMode", &trigger);
@@ -616,13 +653,14 @@ void GenICamDevice::UpdateSilenceLimitLocked() {
     m_silenceLimitMs = static_cast<std::int64_t>(std::min(limitMs, 1.0e9));
 }
 
-void GenICamDevice::StopStreamLocked(bool touchDevice) {
+void GenICamDevice::StopStreamLocked(bool touchDevice)
+{
     if (m_stream == nullptr)
         return;
     {
         std::lock_guard frames(m_frameMutex);
         m_acquiring = false;
-        m_frameArrived.notify_all();  // a waiting GrabFrame gives up
+        m_frameArrived.notify_all(); // a waiting GrabFrame gives up
     }
     if (touchDevice && m_camera != nullptr) {
         ErrorHolder error;
@@ -649,7 +687,8 @@ void GenICamDevice::StopStreamLocked(bool touchDevice) {
     m_stream = nullptr;
 }
 
-CameraStatus GenICamDevice::StopAcquisition() {
+CameraStatus GenICamDevice::StopAcquisition()
+{
     std::lock_guard lock(m_mutex);
     if (m_lost)
         return Done(CameraStatus::ControlLost);
@@ -657,24 +696,27 @@ CameraStatus GenICamDevice::StopAcquisition() {
     return Done(CameraStatus::Ok);
 }
 
-bool GenICamDevice::IsAcquiring() const { return m_acquiring && !m_lost; }
+bool GenICamDevice::IsAcquiring() const
+{
+    return m_acquiring && !m_lost;
+}
 
 // The stream thread: takes each finished buffer from the stream, keeps the newest complete frame
 // and gives the previous one back; watches for a camera that has gone silent.
-void GenICamDevice::StreamLoop() {
+void GenICamDevice::StreamLoop()
+{
     using Clock = std::chrono::steady_clock;
     auto lastHeard = Clock::now();
     while (!m_stopStream) {
         ArvBuffer* buffer = arv_stream_timeout_pop_buffer(m_stream, kPopTimeoutUs);
         if (buffer == nullptr) {
             const std::int64_t silentMs =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard)
-                    .count();
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard).count();
             const std::int64_t limitMs = m_silenceLimitMs;
             if (m_lost || silentMs < (limitMs > 0 ? limitMs : kSilenceBeforeProbeMs))
                 continue;
             if (limitMs > 0) {
-                MarkLost();  // a free-running camera that stopped sending
+                MarkLost(); // a free-running camera that stopped sending
                 continue;
             }
             // A triggered camera may be waiting for its trigger: ask it a question that needs no
@@ -686,8 +728,7 @@ void GenICamDevice::StreamLoop() {
                 continue;
             guint32 value = 0;
             ErrorHolder error;
-            if (!arv_device_read_register(m_device, kControlPrivilegeRegister, &value, &error) &&
-                !m_stopStream)
+            if (!arv_device_read_register(m_device, kControlPrivilegeRegister, &value, &error) && !m_stopStream)
                 MarkLost();
             lastHeard = Clock::now();
             continue;
@@ -700,11 +741,10 @@ void GenICamDevice::StreamLoop() {
                                : nullptr;
         // What the camera sent is checked against the format acquisition started with before
         // anyone copies from it.
-        const bool complete =
-            data != nullptr && size >= m_payloadSize &&
-            arv_buffer_get_image_width(buffer) == static_cast<gint>(m_frameWidth) &&
-            arv_buffer_get_image_height(buffer) == static_cast<gint>(m_frameHeight) &&
-            arv_buffer_get_image_pixel_format(buffer) == m_framePixelFormat;
+        const bool complete = data != nullptr && size >= m_payloadSize &&
+                              arv_buffer_get_image_width(buffer) == static_cast<gint>(m_frameWidth) &&
+                              arv_buffer_get_image_height(buffer) == static_cast<gint>(m_frameHeight) &&
+                              arv_buffer_get_image_pixel_format(buffer) == m_framePixelFormat;
         ArvBuffer* giveBack = buffer;
         {
             std::lock_guard frames(m_frameMutex);
@@ -728,26 +768,25 @@ void GenICamDevice::StreamLoop() {
     }
 }
 
-CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize,
-                                      std::uint32_t timeoutMs) {
+CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs)
+{
     std::unique_lock lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
     if (pBuffer == nullptr || (m_stream != nullptr && bufferSize < m_payloadSize))
         return Done(CameraStatus::BufferTooSmall);
     if (m_stream == nullptr)
-        return Done(CameraStatus::Timeout);  // not acquiring: no frame will come
-    lock.unlock();  // wait without holding up other callers; the stream outlives this wait
-                    // only while acquisition runs, which the frame mutex checks below
+        return Done(CameraStatus::Timeout); // not acquiring: no frame will come
+    lock.unlock();                          // wait without holding up other callers; the stream outlives this wait
+                                            // only while acquisition runs, which the frame mutex checks below
 
     std::unique_lock frames(m_frameMutex);
-    const bool ready = m_frameArrived.wait_for(frames, std::chrono::milliseconds(timeoutMs), [&] {
-        return m_newest != nullptr || m_lost || !m_acquiring;
-    });
+    const bool ready = m_frameArrived.wait_for(frames, std::chrono::milliseconds(timeoutMs),
+                                               [&] { return m_newest != nullptr || m_lost || !m_acquiring; });
     if (m_lost)
         return Done(CameraStatus::ControlLost);
     if (!ready || m_newest == nullptr)
-        return Done(CameraStatus::Timeout);  // no frame in time, or acquisition stopped
+        return Done(CameraStatus::Timeout); // no frame in time, or acquisition stopped
     // Another thread may have restarted acquisition in another image format meanwhile: the
     // frame has the size of the acquisition that delivered it.
     const std::size_t payload = m_payloadSize;
@@ -756,22 +795,25 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize,
     std::size_t size = 0;
     const void* data = arv_buffer_get_image_data(m_newest, &size);
     if (data == nullptr || size < payload)
-        return Done(CameraStatus::Timeout);  // cannot happen: complete frames were checked
+        return Done(CameraStatus::Timeout); // cannot happen: complete frames were checked
     std::memcpy(pBuffer, data, payload);
     return Done(CameraStatus::Ok);
 }
 
-std::uint64_t GenICamDevice::GetFrameCount() const {
+std::uint64_t GenICamDevice::GetFrameCount() const
+{
     std::lock_guard frames(m_frameMutex);
     return m_completed;
 }
 
-FrameStatistics GenICamDevice::GetFrameStatistics() const {
+FrameStatistics GenICamDevice::GetFrameStatistics() const
+{
     std::lock_guard frames(m_frameMutex);
     return FrameStatistics{m_completed, m_incomplete, m_lostFrames};
 }
 
-std::size_t GenICamDevice::GetPayloadSize() const {
+std::size_t GenICamDevice::GetPayloadSize() const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
@@ -782,8 +824,7 @@ std::size_t GenICamDevice::GetPayloadSize() const {
     double width = 0.0;
     double height = 0.0;
     ErrorHolder error;
-    if (ReadNumber("Width", &width) != CameraStatus::Ok ||
-        ReadNumber("Height", &height) != CameraStatus::Ok)
+    if (ReadNumber("Width", &width) != CameraStatus::Ok || ReadNumber("Height", &height) != CameraStatus::Ok)
         return 0;
     const auto code = static_cast<std::uint32_t>(arv_camera_get_pixel_format(m_camera, &error));
     const FormatCode* format = error ? nullptr : FormatOfCode(code);
@@ -791,11 +832,11 @@ std::size_t GenICamDevice::GetPayloadSize() const {
         Done(CameraStatus::NotSupported);
         return 0;
     }
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-           format->bytesPerPixel;
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * format->bytesPerPixel;
 }
 
-double GenICamDevice::GetFrameRate() const {
+double GenICamDevice::GetFrameRate() const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
@@ -806,7 +847,8 @@ double GenICamDevice::GetFrameRate() const {
     return value;
 }
 
-CameraStatus GenICamDevice::SetFrameRate(double framesPerSecond) {
+CameraStatus GenICamDevice::SetFrameRate(double framesPerSecond)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -825,7 +867,8 @@ CameraStatus GenICamDevice::SetFrameRate(double framesPerSecond) {
 
 // --- image format -------------------------------------------------------------------------------
 
-CameraStatus GenICamDevice::SetImageInteger(const char* feature, std::uint32_t value) {
+CameraStatus GenICamDevice::SetImageInteger(const char* feature, std::uint32_t value)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -834,37 +877,52 @@ CameraStatus GenICamDevice::SetImageInteger(const char* feature, std::uint32_t v
     return Done(WriteNumber(feature, value));
 }
 
-std::uint32_t GenICamDevice::GetWidth() const { return static_cast<std::uint32_t>(Number("Width")); }
-CameraStatus GenICamDevice::SetWidth(std::uint32_t width) { return SetImageInteger("Width", width); }
-std::uint32_t GenICamDevice::GetHeight() const {
+std::uint32_t GenICamDevice::GetWidth() const
+{
+    return static_cast<std::uint32_t>(Number("Width"));
+}
+CameraStatus GenICamDevice::SetWidth(std::uint32_t width)
+{
+    return SetImageInteger("Width", width);
+}
+std::uint32_t GenICamDevice::GetHeight() const
+{
     return static_cast<std::uint32_t>(Number("Height"));
 }
-CameraStatus GenICamDevice::SetHeight(std::uint32_t height) {
+CameraStatus GenICamDevice::SetHeight(std::uint32_t height)
+{
     return SetImageInteger("Height", height);
 }
 
-std::uint32_t GenICamDevice::GetSensorWidth() const {
+std::uint32_t GenICamDevice::GetSensorWidth() const
+{
     return static_cast<std::uint32_t>(Number(&Features::sensorWidth));
 }
 
-std::uint32_t GenICamDevice::GetSensorHeight() const {
+std::uint32_t GenICamDevice::GetSensorHeight() const
+{
     return static_cast<std::uint32_t>(Number(&Features::sensorHeight));
 }
 
-std::uint32_t GenICamDevice::GetOffsetX() const {
+std::uint32_t GenICamDevice::GetOffsetX() const
+{
     return static_cast<std::uint32_t>(Number("OffsetX"));
 }
-CameraStatus GenICamDevice::SetOffsetX(std::uint32_t offsetX) {
+CameraStatus GenICamDevice::SetOffsetX(std::uint32_t offsetX)
+{
     return SetImageInteger("OffsetX", offsetX);
 }
-std::uint32_t GenICamDevice::GetOffsetY() const {
+std::uint32_t GenICamDevice::GetOffsetY() const
+{
     return static_cast<std::uint32_t>(Number("OffsetY"));
 }
-CameraStatus GenICamDevice::SetOffsetY(std::uint32_t offsetY) {
+CameraStatus GenICamDevice::SetOffsetY(std::uint32_t offsetY)
+{
     return SetImageInteger("OffsetY", offsetY);
 }
 
-PixelFormat GenICamDevice::GetPixelFormat() const {
+PixelFormat GenICamDevice::GetPixelFormat() const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
@@ -881,7 +939,8 @@ PixelFormat GenICamDevice::GetPixelFormat() const {
     return format != nullptr ? format->format : PixelFormat::Mono8;
 }
 
-CameraStatus GenICamDevice::SetPixelFormat(PixelFormat format) {
+CameraStatus GenICamDevice::SetPixelFormat(PixelFormat format)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -889,7 +948,7 @@ CameraStatus GenICamDevice::SetPixelFormat(PixelFormat format) {
         return Done(CameraStatus::Busy);
     const FormatCode* wanted = FormatOf(format);
     if (wanted == nullptr)
-        return Done(CameraStatus::OutOfRange);  // not a pixel format at all
+        return Done(CameraStatus::OutOfRange); // not a pixel format at all
     ErrorHolder error;
     guint count = 0;
     gint64* available = arv_camera_dup_available_pixel_formats(m_camera, &count, &error);
@@ -897,10 +956,8 @@ CameraStatus GenICamDevice::SetPixelFormat(PixelFormat format) {
         g_free(available);
         return Done(StatusOf(error.error));
     }
-    const bool offered =
-        available != nullptr &&
-        std::find(available, available + count, static_cast<gint64>(wanted->code)) !=
-            available + count;
+    const bool offered = available != nullptr && std::find(available, available + count,
+                                                           static_cast<gint64>(wanted->code)) != available + count;
     g_free(available);
     if (!offered)
         return Done(CameraStatus::NotSupported);
@@ -910,40 +967,45 @@ CameraStatus GenICamDevice::SetPixelFormat(PixelFormat format) {
 
 // --- exposure and gain --------------------------------------------------------------------------
 
-double GenICamDevice::GetExposureTime() const { return Number(&Features::exposure); }
+double GenICamDevice::GetExposureTime() const
+{
+    return Number(&Features::exposure);
+}
 
-CameraStatus GenICamDevice::SetExposureTime(double microseconds) {
+CameraStatus GenICamDevice::SetExposureTime(double microseconds)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
     std::string mode;
     if (ReadEnum("ExposureAuto", &mode) == CameraStatus::Ok && mode != "Off")
-        return Done(CameraStatus::Busy);  // the camera chooses the exposure itself
+        return Done(CameraStatus::Busy); // the camera chooses the exposure itself
     const CameraStatus status = WriteNumber(m_features.exposure, microseconds);
     if (status == CameraStatus::Ok && m_stream != nullptr)
         UpdateSilenceLimitLocked();
     return Done(status);
 }
 
-double GenICamDevice::GetExposureTimeMin() const {
+double GenICamDevice::GetExposureTimeMin() const
+{
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
-    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max)
-                                            : UsableLocked());
+    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked());
     return min;
 }
 
-double GenICamDevice::GetExposureTimeMax() const {
+double GenICamDevice::GetExposureTimeMax() const
+{
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
-    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max)
-                                            : UsableLocked());
+    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked());
     return max;
 }
 
-bool GenICamDevice::GetAutoExposure() const {
+bool GenICamDevice::GetAutoExposure() const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
@@ -954,7 +1016,8 @@ bool GenICamDevice::GetAutoExposure() const {
     return !mode.empty() && mode != "Off";
 }
 
-CameraStatus GenICamDevice::SetAutoExposure(bool enabled) {
+CameraStatus GenICamDevice::SetAutoExposure(bool enabled)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -963,9 +1026,13 @@ CameraStatus GenICamDevice::SetAutoExposure(bool enabled) {
     return Done(WriteEnum("ExposureAuto", enabled ? "Continuous" : "Off"));
 }
 
-double GenICamDevice::GetGain() const { return Number(&Features::gain); }
+double GenICamDevice::GetGain() const
+{
+    return Number(&Features::gain);
+}
 
-CameraStatus GenICamDevice::SetGain(double gain) {
+CameraStatus GenICamDevice::SetGain(double gain)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -975,7 +1042,8 @@ CameraStatus GenICamDevice::SetGain(double gain) {
     return Done(WriteNumber(m_features.gain, gain));
 }
 
-double GenICamDevice::GetGainMin() const {
+double GenICamDevice::GetGainMin() const
+{
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
@@ -983,7 +1051,8 @@ double GenICamDevice::GetGainMin() const {
     return min;
 }
 
-double GenICamDevice::GetGainMax() const {
+double GenICamDevice::GetGainMax() const
+{
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
@@ -991,12 +1060,14 @@ double GenICamDevice::GetGainMax() const {
     return max;
 }
 
-const char* GenICamDevice::GainUnit() const {
+const char* GenICamDevice::GainUnit() const
+{
     std::lock_guard lock(m_mutex);
     return m_features.gainInDecibels ? "dB" : "raw";
 }
 
-CameraStatus GenICamDevice::GetAutoGain(bool* enabled) const {
+CameraStatus GenICamDevice::GetAutoGain(bool* enabled) const
+{
     std::lock_guard lock(m_mutex);
     if (enabled != nullptr)
         *enabled = false;
@@ -1009,7 +1080,8 @@ CameraStatus GenICamDevice::GetAutoGain(bool* enabled) const {
     return Done(status);
 }
 
-CameraStatus GenICamDevice::SetAutoGain(bool enabled) {
+CameraStatus GenICamDevice::SetAutoGain(bool enabled)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -1020,14 +1092,14 @@ CameraStatus GenICamDevice::SetAutoGain(bool enabled) {
 
 // --- trigger ------------------------------------------------------------------------------------
 
-bool GenICamDevice::GetTriggerMode() const {
+bool GenICamDevice::GetTriggerMode() const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
         return false;
     }
-    if (const CameraStatus s = const_cast<GenICamDevice*>(this)->SelectFrameTrigger();
-        s != CameraStatus::Ok) {
+    if (const CameraStatus s = const_cast<GenICamDevice*>(this)->SelectFrameTrigger(); s != CameraStatus::Ok) {
         Done(s);
         return false;
     }
@@ -1036,7 +1108,8 @@ bool GenICamDevice::GetTriggerMode() const {
     return mode == "On";
 }
 
-CameraStatus GenICamDevice::SetTriggerMode(bool enabled) {
+CameraStatus GenICamDevice::SetTriggerMode(bool enabled)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -1050,7 +1123,8 @@ CameraStatus GenICamDevice::SetTriggerMode(bool enabled) {
     return Done(WriteEnum("TriggerMode", enabled ? "On" : "Off"));
 }
 
-TriggerSource GenICamDevice::GetTriggerSource() const {
+TriggerSource GenICamDevice::GetTriggerSource() const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
@@ -1071,15 +1145,22 @@ TriggerSource GenICamDevice::GetTriggerSource() const {
     return TriggerSource::Software;
 }
 
-CameraStatus GenICamDevice::SetTriggerSource(TriggerSource source) {
+CameraStatus GenICamDevice::SetTriggerSource(TriggerSource source)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
     const char* name = nullptr;
     switch (source) {
-    case TriggerSource::Software: name = "Software"; break;
-    case TriggerSource::Line0: name = "Line0"; break;
-    case TriggerSource::Line1: name = "Line1"; break;
+    case TriggerSource::Software:
+        name = "Software";
+        break;
+    case TriggerSource::Line0:
+        name = "Line0";
+        break;
+    case TriggerSource::Line1:
+        name = "Line1";
+        break;
     }
     if (name == nullptr)
         return Done(CameraStatus::OutOfRange);
@@ -1088,7 +1169,8 @@ CameraStatus GenICamDevice::SetTriggerSource(TriggerSource source) {
     return Done(WriteEnum("TriggerSource", name));
 }
 
-CameraStatus GenICamDevice::ExecuteSoftwareTrigger() {
+CameraStatus GenICamDevice::ExecuteSoftwareTrigger()
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -1103,7 +1185,8 @@ CameraStatus GenICamDevice::ExecuteSoftwareTrigger() {
 
 // --- digital I/O --------------------------------------------------------------------------------
 
-std::uint32_t GenICamDevice::GetLineCount() const {
+std::uint32_t GenICamDevice::GetLineCount() const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
@@ -1116,14 +1199,14 @@ std::uint32_t GenICamDevice::GetLineCount() const {
     ErrorHolder error;
     guint count = 0;
     const char** entries =
-        arv_device_dup_available_enumeration_feature_values_as_strings(m_device, "LineSelector",
-                                                                       &count, &error);
+        arv_device_dup_available_enumeration_feature_values_as_strings(m_device, "LineSelector", &count, &error);
     g_free(entries);
     Done(StatusOf(error.error));
     return error ? 0 : count;
 }
 
-bool GenICamDevice::GetLineState(std::uint32_t line) const {
+bool GenICamDevice::GetLineState(std::uint32_t line) const
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);
@@ -1151,7 +1234,8 @@ bool GenICamDevice::GetLineState(std::uint32_t line) const {
 
 // Output line n is the camera's user output n (UserOutputSelector = UserOutput<n>), the value a
 // line takes when its LineSource is that user output.
-CameraStatus GenICamDevice::SetOutputLine(std::uint32_t line, bool high) {
+CameraStatus GenICamDevice::SetOutputLine(std::uint32_t line, bool high)
+{
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
@@ -1161,8 +1245,7 @@ CameraStatus GenICamDevice::SetOutputLine(std::uint32_t line, bool high) {
         const std::string name = "UserOutput" + std::to_string(line);
         if (!HasEnumEntry("UserOutputSelector", name.c_str()))
             return Done(CameraStatus::OutOfRange);
-        if (const CameraStatus s = WriteEnum("UserOutputSelector", name.c_str());
-            s != CameraStatus::Ok)
+        if (const CameraStatus s = WriteEnum("UserOutputSelector", name.c_str()); s != CameraStatus::Ok)
             return Done(s);
     } else if (line != 0) {
         return Done(CameraStatus::OutOfRange);
@@ -1174,8 +1257,14 @@ CameraStatus GenICamDevice::SetOutputLine(std::uint32_t line, bool high) {
 
 // --- status -------------------------------------------------------------------------------------
 
-double GenICamDevice::GetTemperature() const { return Number("DeviceTemperature"); }
+double GenICamDevice::GetTemperature() const
+{
+    return Number("DeviceTemperature");
+}
 
-CameraStatus GenICamDevice::GetLastStatus() const { return m_lastStatus; }
+CameraStatus GenICamDevice::GetLastStatus() const
+{
+    return m_lastStatus;
+}
 
 } // namespace Corvane2Camera::detail

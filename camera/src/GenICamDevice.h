@@ -49,8 +49,8 @@ struct DeviceInfo {
     std::string vendor;
     std::string model;
     std::string serial;
-    std::string deviceId;  // Aravis's device id, used to open a USB3 Vision camera
-    std::string address;   // dotted IPv4 address of a GigE Vision camera
+    std::string deviceId; // Aravis's device id, used to open a USB3 Vision camera
+    std::string address;  // dotted IPv4 address of a GigE Vision camera
 };
 
 /// Guards Aravis's global device list (arv_update_device_list, arv_get_device_*, arv_open_device),
@@ -89,8 +89,7 @@ public:
     Corvane2::CameraStatus StartAcquisition();
     Corvane2::CameraStatus StopAcquisition();
     bool IsAcquiring() const;
-    Corvane2::CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize,
-                                     std::uint32_t timeoutMs);
+    Corvane2::CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs);
     std::uint64_t GetFrameCount() const;
     std::size_t GetPayloadSize() const;
     double GetFrameRate() const;
@@ -182,7 +181,7 @@ private:
     const DeviceInfo m_info;
     const Corvane2::ZVTGuid m_guid;
 
-    mutable std::mutex m_mutex;  // the device and its feature tree, m_features, texts
+    mutable std::mutex m_mutex; // the device and its feature tree, m_features, texts
     ArvCamera* m_camera = nullptr;
     ArvDevice* m_device = nullptr;
     unsigned long m_lostHandler = 0;
@@ -191,27 +190,27 @@ private:
     mutable std::set<std::string> m_texts;
     const char* m_firmware;
     const char* m_userName;
-    std::string m_address;  // where Open connects a GigE camera
+    std::string m_address; // where Open connects a GigE camera
     std::atomic<const char*> m_addressText;
     std::atomic<bool> m_lost{false};
     mutable std::atomic<Corvane2::CameraStatus> m_lastStatus{Corvane2::CameraStatus::Ok};
 
     // Streaming. m_stream and m_streamThread change only with m_mutex held.
     ArvStream* m_stream = nullptr;
-    ArvStream* m_lostStream = nullptr;  // ended without telling the camera, dropped with it
+    ArvStream* m_lostStream = nullptr; // ended without telling the camera, dropped with it
     std::thread m_streamThread;
     std::atomic<bool> m_stopStream{false};
     std::atomic<bool> m_acquiring{false};
     std::atomic<std::int64_t> m_silenceLimitMs{0};
     std::uint32_t m_frameWidth = 0;
     std::uint32_t m_frameHeight = 0;
-    std::uint32_t m_framePixelFormat = 0;  // the format's GenICam (PFNC) code
-    std::size_t m_payloadSize = 0;  // written with both mutexes held
+    std::uint32_t m_framePixelFormat = 0; // the format's GenICam (PFNC) code
+    std::size_t m_payloadSize = 0;        // written with both mutexes held
 
-    mutable std::mutex m_frameMutex;  // the frame slot and counters below
+    mutable std::mutex m_frameMutex; // the frame slot and counters below
     std::condition_variable m_frameArrived;
-    ArvBuffer* m_newest = nullptr;      // newest complete frame of this acquisition
-    std::uint64_t m_completed = 0;      // since Open
+    ArvBuffer* m_newest = nullptr; // newest complete frame of this acquisition
+    std::uint64_t m_completed = 0; // since Open
     std::uint64_t m_incomplete = 0;
     std::uint64_t m_lostFrames = 0;
 };

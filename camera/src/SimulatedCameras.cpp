@@ -17,6 +17,8 @@ using Corvane2::CameraStatus;
 // distinct, so a swapped or misplaced word shows.
 constexpr std::size_t kListedCount = 6;
 constexpr std::uint32_t kOtherKindModel = kListedCount;
+// One camera a row.
+// clang-format off
 constexpr std::array<CameraModel, kListedCount + 1> kModels{{
     {"C2-U3-1200M", "C2U3-210001", "1.7.4", {{0xC2A10001, 0x3F5D1200, 0x7E3B0A01, 0x91D4E001}},
      1280, 960, 60.0, 10.0, 1000000.0, 24.0},
@@ -34,6 +36,7 @@ constexpr std::array<CameraModel, kListedCount + 1> kModels{{
     {"C2-XX-0300M", "C2XX-000001", "0.9.0", {{0xC2A1FF07, 0x3F5DFF00, 0x7E3BFF07, 0x91D4FF07}},
      640, 480, 60.0, 10.0, 1000000.0, 24.0},
 }};
+// clang-format on
 
 /// A simulated camera whose camera kind is `Kind` (Corvane2::Camera, Corvane2::GigECamera, or
 /// CameraBase itself for a camera of neither kind). The CameraBase data word holds the camera's
@@ -41,7 +44,8 @@ constexpr std::array<CameraModel, kListedCount + 1> kModels{{
 template <class Kind>
 class SimulatedCameraOf final : public Kind {
 public:
-    explicit SimulatedCameraOf(std::uint32_t modelIndex) : m_engine(kModels[modelIndex]) {
+    explicit SimulatedCameraOf(std::uint32_t modelIndex) : m_engine(kModels[modelIndex])
+    {
         this->m_cameraWord = modelIndex;
     }
 
@@ -51,9 +55,7 @@ public:
     const char* GetFirmwareVersion() const override { return Model().firmwareVersion; }
     Corvane2::ZVTGuid GetGuid() const override { return Model().guid; }
     const char* GetUserDefinedName() const override { return m_engine.GetUserDefinedName(); }
-    CameraStatus SetUserDefinedName(const char* name) override {
-        return m_engine.SetUserDefinedName(name);
-    }
+    CameraStatus SetUserDefinedName(const char* name) override { return m_engine.SetUserDefinedName(name); }
 
     CameraStatus Open() override { return m_engine.Open(); }
     CameraStatus Close() override { return m_engine.Close(); }
@@ -63,16 +65,14 @@ public:
     CameraStatus StartAcquisition() override { return m_engine.StartAcquisition(); }
     CameraStatus StopAcquisition() override { return m_engine.StopAcquisition(); }
     bool IsAcquiring() const override { return m_engine.IsAcquiring(); }
-    CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize,
-                           std::uint32_t timeoutMs) override {
+    CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs) override
+    {
         return m_engine.GrabFrame(pBuffer, bufferSize, timeoutMs);
     }
     std::uint64_t GetFrameCount() const override { return m_engine.GetFrameCount(); }
     std::size_t GetPayloadSize() const override { return m_engine.GetPayloadSize(); }
     double GetFrameRate() const override { return m_engine.GetFrameRate(); }
-    CameraStatus SetFrameRate(double framesPerSecond) override {
-        return m_engine.SetFrameRate(framesPerSecond);
-    }
+    CameraStatus SetFrameRate(double framesPerSecond) override { return m_engine.SetFrameRate(framesPerSecond); }
 
     std::uint32_t GetWidth() const override { return m_engine.GetWidth(); }
     CameraStatus SetWidth(std::uint32_t width) override { return m_engine.SetWidth(width); }
@@ -85,20 +85,14 @@ public:
     std::uint32_t GetOffsetY() const override { return m_engine.GetOffsetY(); }
     CameraStatus SetOffsetY(std::uint32_t offsetY) override { return m_engine.SetOffsetY(offsetY); }
     Corvane2::PixelFormat GetPixelFormat() const override { return m_engine.GetPixelFormat(); }
-    CameraStatus SetPixelFormat(Corvane2::PixelFormat format) override {
-        return m_engine.SetPixelFormat(format);
-    }
+    CameraStatus SetPixelFormat(Corvane2::PixelFormat format) override { return m_engine.SetPixelFormat(format); }
 
     double GetExposureTime() const override { return m_engine.GetExposureTime(); }
-    CameraStatus SetExposureTime(double microseconds) override {
-        return m_engine.SetExposureTime(microseconds);
-    }
+    CameraStatus SetExposureTime(double microseconds) override { return m_engine.SetExposureTime(microseconds); }
     double GetExposureTimeMin() const override { return Model().exposureMin; }
     double GetExposureTimeMax() const override { return Model().exposureMax; }
     bool GetAutoExposure() const override { return m_engine.GetAutoExposure(); }
-    CameraStatus SetAutoExposure(bool enabled) override {
-        return m_engine.SetAutoExposure(enabled);
-    }
+    CameraStatus SetAutoExposure(bool enabled) override { return m_engine.SetAutoExposure(enabled); }
 
     double GetGain() const override { return m_engine.GetGain(); }
     CameraStatus SetGain(double decibels) override { return m_engine.SetGain(decibels); }
@@ -107,19 +101,13 @@ public:
 
     bool GetTriggerMode() const override { return m_engine.GetTriggerMode(); }
     CameraStatus SetTriggerMode(bool enabled) override { return m_engine.SetTriggerMode(enabled); }
-    Corvane2::TriggerSource GetTriggerSource() const override {
-        return m_engine.GetTriggerSource();
-    }
-    CameraStatus SetTriggerSource(Corvane2::TriggerSource source) override {
-        return m_engine.SetTriggerSource(source);
-    }
+    Corvane2::TriggerSource GetTriggerSource() const override { return m_engine.GetTriggerSource(); }
+    CameraStatus SetTriggerSource(Corvane2::TriggerSource source) override { return m_engine.SetTriggerSource(source); }
     CameraStatus ExecuteSoftwareTrigger() override { return m_engine.ExecuteSoftwareTrigger(); }
 
     std::uint32_t GetLineCount() const override { return CameraEngine::kLineCount; }
     bool GetLineState(std::uint32_t line) const override { return m_engine.GetLineState(line); }
-    CameraStatus SetOutputLine(std::uint32_t line, bool high) override {
-        return m_engine.SetOutputLine(line, high);
-    }
+    CameraStatus SetOutputLine(std::uint32_t line, bool high) override { return m_engine.SetOutputLine(line, high); }
 
     double GetTemperature() const override { return m_engine.GetTemperature(); }
     CameraStatus GetLastStatus() const override { return m_engine.GetLastStatus(); }
@@ -135,7 +123,8 @@ using NetworkCamera = SimulatedCameraOf<Corvane2::GigECamera>;
 using OtherKindCamera = SimulatedCameraOf<Corvane2::CameraBase>;
 
 struct CameraList {
-    CameraList() {
+    CameraList()
+    {
         for (std::uint32_t i = 0; i < kListedCount; ++i) {
             if (i % 2 == 0)
                 cameras[i] = new UsbCamera(i);
@@ -148,7 +137,8 @@ struct CameraList {
 
 // Made on first use and never destroyed: native and managed threads may still use a camera while
 // the process exits, after static objects would have been destroyed.
-const CameraList& Cameras() {
+const CameraList& Cameras()
+{
     static const CameraList* const list = new CameraList;
     return *list;
 }
@@ -158,15 +148,20 @@ const CameraList& Cameras() {
 
 namespace Corvane2Camera {
 
-std::size_t SimulatedCameraCount() { return detail::kListedCount; }
+std::size_t SimulatedCameraCount()
+{
+    return detail::kListedCount;
+}
 
-Corvane2::CameraBase* SimulatedCamera(std::size_t index) {
+Corvane2::CameraBase* SimulatedCamera(std::size_t index)
+{
     if (index >= detail::kListedCount)
         return nullptr;
     return detail::Cameras().cameras[index];
 }
 
-Corvane2::CameraBase* FindSimulatedCamera(const Corvane2::ZVTGuid& guid) {
+Corvane2::CameraBase* FindSimulatedCamera(const Corvane2::ZVTGuid& guid)
+{
     for (Corvane2::CameraBase* camera : detail::Cameras().cameras) {
         const Corvane2::ZVTGuid own = camera->GetGuid();
         if (std::memcmp(own.value, guid.value, sizeof own.value) == 0)
@@ -175,11 +170,13 @@ Corvane2::CameraBase* FindSimulatedCamera(const Corvane2::ZVTGuid& guid) {
     return nullptr;
 }
 
-Corvane2::CameraBase* CreateOtherKindCamera() {
+Corvane2::CameraBase* CreateOtherKindCamera()
+{
     return new detail::OtherKindCamera(detail::kOtherKindModel);
 }
 
-void DestroyOtherKindCamera(Corvane2::CameraBase* camera) {
+void DestroyOtherKindCamera(Corvane2::CameraBase* camera)
+{
     // Only what CreateOtherKindCamera made is released; a listed camera must outlive the process.
     if (dynamic_cast<detail::OtherKindCamera*>(camera) != nullptr)
         delete camera;

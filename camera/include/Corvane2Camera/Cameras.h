@@ -61,8 +61,7 @@ CORVANE2CAMERA_API const char* GainUnit(const Corvane2::CameraBase* camera);
 CORVANE2CAMERA_API bool IsControlLost(const Corvane2::CameraBase* camera);
 
 /// Auto gain, where the camera offers it (GenICam GainAuto); NotSupported otherwise.
-CORVANE2CAMERA_API Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera,
-                                                      bool* enabled);
+CORVANE2CAMERA_API Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera, bool* enabled);
 CORVANE2CAMERA_API Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled);
 
 /// Frames of the camera's current or last acquisition that arrived incomplete (packets missing,

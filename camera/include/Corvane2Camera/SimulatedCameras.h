@@ -43,25 +43,23 @@ CORVANE2CAMERA_API void Corvane2Camera_ListSimulated(void);
 /// DiscoverCameras(timeoutMs): waits at most timeoutMs; returns the number of listed cameras.
 CORVANE2CAMERA_API std::uint32_t Corvane2Camera_Discover(std::uint32_t timeoutMs);
 /// Kind (0 or 1) and view pointer of listed camera `index`; returns 0 on success.
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind,
-                                                  void** pView);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** pView);
 
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetModelName(std::int32_t kind, void* view,
-                                                            char* buffer, std::int32_t capacity);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetSerialNumber(std::int32_t kind, void* view,
-                                                               char* buffer, std::int32_t capacity);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetVendorName(std::int32_t kind, void* view,
-                                                             char* buffer, std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetModelName(std::int32_t kind, void* view, char* buffer,
+                                                            std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetSerialNumber(std::int32_t kind, void* view, char* buffer,
+                                                               std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetVendorName(std::int32_t kind, void* view, char* buffer,
+                                                             std::int32_t capacity);
 /// CameraProtocol, CameraAddress and GainUnit of Cameras.h.
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetProtocol(std::int32_t kind, void* view,
-                                                           char* buffer, std::int32_t capacity);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAddress(std::int32_t kind, void* view,
-                                                          char* buffer, std::int32_t capacity);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetGainUnit(std::int32_t kind, void* view,
-                                                           char* buffer, std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetProtocol(std::int32_t kind, void* view, char* buffer,
+                                                           std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAddress(std::int32_t kind, void* view, char* buffer,
+                                                          std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetGainUnit(std::int32_t kind, void* view, char* buffer,
+                                                           std::int32_t capacity);
 /// Writes the four identifier words into words[0..3]; returns a status.
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view,
-                                                       std::uint32_t* words);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view, std::uint32_t* words);
 
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_Open(std::int32_t kind, void* view);
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_Close(std::int32_t kind, void* view);
@@ -70,13 +68,11 @@ CORVANE2CAMERA_API std::int32_t Corvane2Camera_IsOpen(std::int32_t kind, void* v
 CORVANE2CAMERA_API double Corvane2Camera_GetExposureTime(std::int32_t kind, void* view);
 CORVANE2CAMERA_API double Corvane2Camera_GetExposureTimeMin(std::int32_t kind, void* view);
 CORVANE2CAMERA_API double Corvane2Camera_GetExposureTimeMax(std::int32_t kind, void* view);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetExposureTime(std::int32_t kind, void* view,
-                                                               double microseconds);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetExposureTime(std::int32_t kind, void* view, double microseconds);
 CORVANE2CAMERA_API double Corvane2Camera_GetGain(std::int32_t kind, void* view);
 CORVANE2CAMERA_API double Corvane2Camera_GetGainMin(std::int32_t kind, void* view);
 CORVANE2CAMERA_API double Corvane2Camera_GetGainMax(std::int32_t kind, void* view);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetGain(std::int32_t kind, void* view,
-                                                       double decibels);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetGain(std::int32_t kind, void* view, double decibels);
 
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_StartAcquisition(std::int32_t kind, void* view);
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_StopAcquisition(std::int32_t kind, void* view);
@@ -84,34 +80,26 @@ CORVANE2CAMERA_API std::int32_t Corvane2Camera_IsAcquiring(std::int32_t kind, vo
 CORVANE2CAMERA_API std::uint32_t Corvane2Camera_GetWidth(std::int32_t kind, void* view);
 CORVANE2CAMERA_API std::uint32_t Corvane2Camera_GetHeight(std::int32_t kind, void* view);
 /// Copies the newest Mono8 frame (width*height bytes) into buffer; returns a status.
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view,
-                                                         void* buffer, std::int32_t bufferSize,
-                                                         std::uint32_t timeoutMs);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view, void* buffer,
+                                                         std::int32_t bufferSize, std::uint32_t timeoutMs);
 CORVANE2CAMERA_API std::uint64_t Corvane2Camera_GetFrameCount(std::int32_t kind, void* view);
 /// Copies the newest frame in the camera's pixel format (GetPayloadSize bytes); returns a status.
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GrabRawFrame(std::int32_t kind, void* view,
-                                                            void* buffer, std::int32_t bufferSize,
-                                                            std::uint32_t timeoutMs);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GrabRawFrame(std::int32_t kind, void* view, void* buffer,
+                                                            std::int32_t bufferSize, std::uint32_t timeoutMs);
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetPayloadSize(std::int32_t kind, void* view);
 /// The Corvane2::PixelFormat value; -1 without a camera.
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetPixelFormat(std::int32_t kind, void* view);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetPixelFormat(std::int32_t kind, void* view,
-                                                              std::int32_t format);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetPixelFormat(std::int32_t kind, void* view, std::int32_t format);
 CORVANE2CAMERA_API double Corvane2Camera_GetFrameRate(std::int32_t kind, void* view);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetFrameRate(std::int32_t kind, void* view,
-                                                            double framesPerSecond);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetFrameRate(std::int32_t kind, void* view, double framesPerSecond);
 /// 1 when on, 0 when off.
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAutoExposure(std::int32_t kind, void* view);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetAutoExposure(std::int32_t kind, void* view,
-                                                               std::int32_t enabled);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetAutoExposure(std::int32_t kind, void* view, std::int32_t enabled);
 /// Writes 1 or 0 to *enabled; returns a status (NotSupported without auto gain).
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAutoGain(std::int32_t kind, void* view,
-                                                           std::int32_t* enabled);
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetAutoGain(std::int32_t kind, void* view,
-                                                           std::int32_t enabled);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAutoGain(std::int32_t kind, void* view, std::int32_t* enabled);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetAutoGain(std::int32_t kind, void* view, std::int32_t enabled);
 /// Writes completed, incomplete and lost frame counts to counts[0..2]; returns a status.
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view,
-                                                                  std::uint64_t* counts);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view, std::uint64_t* counts);
 /// 1 when control of the open camera was lost (IsControlLost), else 0.
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view);
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view);
