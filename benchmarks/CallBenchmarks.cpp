@@ -4,6 +4,7 @@
 #include "BenchRuntime.h"
 
 #include <Corvane2/CameraControlDlg.h>
+#include <Corvane2Camera/CInterface.h>
 #include <Corvane2Camera/Cameras.h>
 #include <ProbeJournal.h>
 

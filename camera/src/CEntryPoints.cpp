@@ -4,7 +4,10 @@
 // Managed code holds the address of a camera's Camera or GigECamera view, as the GUI library handed
 // it over, together with its kind. Each call turns that address back into the view's type first and
 // only then into CameraBase*, so the conversion stays right whatever the layout of the kinds.
+#include <Corvane2Camera/CInterface.h>
 #include <Corvane2Camera/Cameras.h>
+
+#include "CameraHandle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +89,11 @@ void Corvane2Camera_ListSimulated(void)
 std::uint32_t Corvane2Camera_Discover(std::uint32_t timeoutMs)
 {
     return static_cast<std::uint32_t>(Corvane2Camera::DiscoverCameras(timeoutMs));
+}
+
+Corvane2Camera_Handle Corvane2Camera_HandleOf(std::int32_t kind, void* view)
+{
+    return Corvane2Camera::detail::ToHandle(FromView(kind, view));
 }
 
 std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** pView)

@@ -4,6 +4,7 @@
 
 #include "CameraList.h"
 #include "GenICamDevice.h"
+#include "GigENetworkPrivate.h"
 
 #include <arv.h>
 

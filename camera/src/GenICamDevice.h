@@ -1,7 +1,10 @@
 // One GenICam camera (GigE Vision or USB3 Vision) driven through Aravis.
 //
 // A GenICamDevice is what a listed real camera does; the camera classes of GenICamCameras.cpp
-// forward every CameraBase operation to it. It maps each operation onto the GenICam standard
+// forward every CameraBase operation to it. Its code is split by job: GenICamDevice.cpp (connection
+// and control loss), GenICamFeatures.cpp (typed feature access and errors), GenICamStream.cpp
+// (acquisition and frames), GenICamOperations.cpp (the camera operations mapped onto features)
+// and GigENetwork.cpp (the GigE Vision transport). It maps each operation onto the GenICam standard
 // feature names (older names as fallback, see docs/CAMERAS.md) and keeps the rules of the
 // simulated cameras where a camera allows it:
 // - Before Open, identity is what discovery reported; every operation that needs the device
@@ -56,10 +59,6 @@ struct DeviceInfo {
 /// Guards Aravis's global device list (arv_update_device_list, arv_get_device_*, arv_open_device),
 /// which has no lock of its own.
 std::mutex& AravisSystemMutex();
-
-/// Connects to the GigE Vision camera at a dotted IPv4 address through the local address that the
-/// routing table picks for it. Only unicast packets go out; null when nothing answers.
-ArvDevice* OpenGigEDevice(const std::string& address, GError** error);
 
 class GenICamDevice {
 public:

@@ -1,5 +1,6 @@
 // The C entry points that managed code calls: they reach the same objects as the C++ interface,
 // for both camera kinds, and refuse a null view or an unknown kind.
+#include <Corvane2Camera/CInterface.h>
 #include <Corvane2Camera/Cameras.h>
 
 #include <gtest/gtest.h>

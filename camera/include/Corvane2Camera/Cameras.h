@@ -17,6 +17,7 @@
 #pragma once
 
 #include <Corvane2/CameraBase.h>
+#include <Corvane2Camera/Export.h>
 #include <Corvane2Camera/SimulatedCameras.h>
 
 #include <cstddef>
