@@ -164,9 +164,11 @@ SimulatedOfKind FindSimulated(int wantedKind)
 {
     Corvane2Camera::ListSimulatedCameras();  // the list holds them on request only
     for (std::uint32_t i = 0; i < Corvane2Camera_Count(); ++i) {
+        Corvane2Camera_Handle handle = nullptr;
         std::int32_t kind = -1;
         void* view = nullptr;
-        if (Corvane2Camera_At(i, &kind, &view) == 0 && kind == wantedKind) {
+        if (Corvane2Camera_At(i, &handle) == 0 && Corvane2Camera_GetView(handle, &kind, &view) == 0 &&
+            kind == wantedKind) {
             return {Corvane2Camera::SimulatedCamera(i), view};
         }
     }

@@ -16,7 +16,10 @@ internal static class FirstPaintReference
     private static extern void ListSimulatedCameras();
 
     [DllImport("Corvane2Camera_v140", EntryPoint = "Corvane2Camera_At")]
-    private static extern int CameraAt(uint index, out int kind, out IntPtr view);
+    private static extern int CameraAt(uint index, out IntPtr camera);
+
+    [DllImport("Corvane2Camera_v140", EntryPoint = "Corvane2Camera_GetView")]
+    private static extern int CameraView(IntPtr camera, out int kind, out IntPtr view);
 
     private static int Main(string[] args)
     {
@@ -46,9 +49,10 @@ internal static class FirstPaintReference
         var dialog = new CameraControlDialog();
         Moment("ready");
         dialog.SetTitle("Corvane2 demo - camera control");
+        IntPtr handle;
         int kind;
         IntPtr view;
-        if (CameraAt(0, out kind, out view) != 0)
+        if (CameraAt(0, out handle) != 0 || CameraView(handle, out kind, out view) != 0)
             throw new InvalidOperationException("no simulated camera");
         ManagedCameraBase camera = kind == 1 ? (ManagedCameraBase)new ManagedGigECamera() : new ManagedCamera();
         camera.SetCamera(view);

@@ -1,13 +1,17 @@
 // C entry points through which managed code drives the listed cameras, real and simulated
-// (P/Invoke).
+// (P/Invoke). The camera entry points are generated from the operation list of CInterface.h.
 //
-// Managed code holds the address of a camera's Camera or GigECamera view, as the GUI library handed
-// it over, together with its kind. Each call turns that address back into the view's type first and
-// only then into CameraBase*, so the conversion stays right whatever the layout of the kinds.
+// A handle is the camera's CameraBase*. Corvane2Camera_HandleOf turns the view it is given back
+// into the view's type first and only then into CameraBase*, so the conversion stays right
+// whatever the layout of the kinds. A camera's status-returning queries and the operations
+// CameraBase lacks come from its private interface (CameraExtras); a camera that another module
+// made has none, so its queries answer Ok with what CameraBase gives and those operations
+// NotSupported.
 #include <Corvane2Camera/CInterface.h>
 #include <Corvane2Camera/Cameras.h>
 
 #include "CameraHandle.h"
+#include "CameraOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +21,9 @@ namespace {
 
 using Corvane2::CameraBase;
 using Corvane2::CameraStatus;
+using Corvane2Camera::detail::CameraExtras;
+using Corvane2Camera::detail::ExtrasOf;
+using Corvane2Camera::detail::FromHandle;
 
 constexpr std::int32_t kCameraKind = 0;
 constexpr std::int32_t kGigECameraKind = 1;
@@ -25,8 +32,6 @@ std::int32_t Code(CameraStatus status)
 {
     return static_cast<std::int32_t>(status);
 }
-
-const std::int32_t kFailed = Code(CameraStatus::NotSupported);
 
 /// The camera behind a view, or null for a null view or an unknown kind.
 CameraBase* FromView(std::int32_t kind, void* view)
@@ -43,38 +48,177 @@ CameraBase* FromView(std::int32_t kind, void* view)
     }
 }
 
-/// Copies at most capacity-1 bytes of text and a terminating zero; returns the full length.
-std::int32_t CopyText(const char* text, char* buffer, std::int32_t capacity)
+// --- values between C++ and C -------------------------------------------------------------------
+
+template <class C, class T>
+C ToC(const T& value)
+{
+    if constexpr (std::is_same_v<T, Corvane2::ZVTGuid>) {
+        C guid{};
+        std::copy_n(value.value, 4, guid.words);
+        return guid;
+    } else if constexpr (std::is_same_v<T, Corvane2Camera::FrameStatistics>) {
+        return C{value.completed, value.incomplete, value.lost};
+    } else {
+        return static_cast<C>(value); // numbers, enumerations' values, truth values as 1 or 0
+    }
+}
+
+template <class T, class C>
+T FromC(C value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value != 0;
+    else
+        return static_cast<T>(value); // a value outside an enumeration is refused by the camera
+}
+
+// --- the shapes of the entry points ------------------------------------------------------------
+
+/// Copies at most capacity-1 bytes of text and a terminating zero, writes the full length;
+/// BufferTooSmall when the text was cut.
+std::int32_t CopyText(CameraStatus status, const char* text, char* buffer, std::int32_t capacity,
+                      std::int32_t* length)
 {
     if (text == nullptr)
         text = "";
-    const std::size_t length = std::strlen(text);
+    const std::size_t full = std::strlen(text);
+    std::size_t copied = 0;
     if (buffer != nullptr && capacity > 0) {
-        const std::size_t n = std::min(length, static_cast<std::size_t>(capacity) - 1);
-        std::memcpy(buffer, text, n);
-        buffer[n] = '\0';
+        copied = std::min(full, static_cast<std::size_t>(capacity) - 1);
+        std::memcpy(buffer, text, copied);
+        buffer[copied] = '\0';
     }
-    return static_cast<std::int32_t>(std::min<std::size_t>(length, std::numeric_limits<std::int32_t>::max()));
+    if (length != nullptr)
+        *length = static_cast<std::int32_t>(std::min<std::size_t>(full, std::numeric_limits<std::int32_t>::max()));
+    if (status == CameraStatus::Ok && copied < full)
+        status = CameraStatus::BufferTooSmall;
+    return Code(status);
 }
 
-template <class Query>
-std::int32_t Text(std::int32_t kind, void* view, char* buffer, std::int32_t capacity, Query query)
+// A text of the camera, as `read` gives it.
+template <class Read>
+std::int32_t Text(Corvane2Camera_Handle handle, char* buffer, std::int32_t capacity, std::int32_t* length, Read read)
 {
-    const CameraBase* camera = FromView(kind, view);
-    return CopyText(camera != nullptr ? query(*camera) : "", buffer, capacity);
+    const CameraBase* camera = FromHandle(handle);
+    const char* text = "";
+    const CameraStatus status = camera != nullptr ? read(*camera, &text) : CameraStatus::NotSupported;
+    return CopyText(status, text, buffer, capacity, length);
 }
 
-// Runs `call` on the camera behind the view, or answers `failed` without one.
-template <class Result, class Call>
-Result With(std::int32_t kind, void* view, Result failed, Call call)
+// A value of the camera, as `read` gives it; the value is written whatever the status.
+template <class T, class C, class Read>
+std::int32_t Value(Corvane2Camera_Handle handle, C* out, Read read)
 {
-    CameraBase* camera = FromView(kind, view);
-    return camera != nullptr ? static_cast<Result>(call(*camera)) : failed;
+    T value{};
+    CameraStatus status = CameraStatus::NotSupported;
+    if (const CameraBase* camera = FromHandle(handle)) {
+        if (out == nullptr)
+            return Code(CameraStatus::BufferTooSmall);
+        status = read(*camera, &value);
+    }
+    if (out != nullptr)
+        *out = ToC<C>(value);
+    return Code(status);
+}
+
+// An operation with a status result.
+template <class Run>
+std::int32_t Call(Corvane2Camera_Handle handle, Run run)
+{
+    CameraBase* camera = FromHandle(handle);
+    return Code(camera != nullptr ? run(*camera) : CameraStatus::NotSupported);
 }
 
 } // namespace
 
+// How each shape reaches the camera, by origin. BASE: CameraBase's own operation, except for a
+// query's status, which only the private interface has (a camera without one answers Ok with
+// CameraBase's value). EXTRA: the private interface, or NotSupported without one.
+#define C2_READ_BASE(name, type, ...)                                                                                  \
+    [&](const CameraBase& c, type* v) {                                                                                \
+        *v = c.name(__VA_ARGS__);                                                                                      \
+        return CameraStatus::Ok;                                                                                       \
+    }
+#define C2_READ_EXTRA(name, type, ...)                                                                                 \
+    [&](const CameraBase& c, type* v) {                                                                                \
+        const CameraExtras* x = ExtrasOf(&c);                                                                          \
+        if (x == nullptr)                                                                                              \
+            return CameraStatus::NotSupported;                                                                         \
+        *v = x->name(__VA_ARGS__);                                                                                     \
+        return CameraStatus::Ok;                                                                                       \
+    }
+#define C2_QUERY_OTHER_BASE(name, ...)                                                                                 \
+    *v = c.name(__VA_ARGS__);                                                                                          \
+    return CameraStatus::Ok;
+#define C2_QUERY_OTHER_EXTRA(name, ...) return CameraStatus::NotSupported;
+#define C2_ASK(origin, name, type, ...)                                                                                \
+    [&](const CameraBase& c, type* v) {                                                                                \
+        if (const CameraExtras* x = ExtrasOf(&c))                                                                      \
+            return x->name(__VA_OPT__(__VA_ARGS__, ) v);                                                               \
+        C2_QUERY_OTHER_##origin(name __VA_OPT__(, __VA_ARGS__))                                                        \
+    }
+#define C2_RUN_BASE(name, ...) [&](CameraBase& c) { return c.name(__VA_ARGS__); }
+#define C2_RUN_EXTRA(name, ...)                                                                                        \
+    [&](CameraBase& c) {                                                                                               \
+        CameraExtras* x = ExtrasOf(&c);                                                                                \
+        return x != nullptr ? x->name(__VA_ARGS__) : CameraStatus::NotSupported;                                       \
+    }
+
+#define C2_TEXT(origin, name, entry)                                                                                   \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera, char* buffer, std::int32_t capacity,             \
+                                        std::int32_t* length)                                                          \
+    {                                                                                                                  \
+        return Text(camera, buffer, capacity, length, C2_READ_##origin(name, const char*));                            \
+    }
+#define C2_STATE(origin, name, entry, type, ctype)                                                                     \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera, ctype* value)                                    \
+    {                                                                                                                  \
+        return Value<type>(camera, value, C2_READ_##origin(name, type));                                               \
+    }
+#define C2_QUERY(origin, name, entry, type, ctype)                                                                     \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera, ctype* value)                                    \
+    {                                                                                                                  \
+        return Value<type>(camera, value, C2_ASK(origin, name, type));                                                 \
+    }
+#define C2_QUERY_AT(origin, name, entry, type, ctype, index, cindex)                                                   \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera, cindex at, ctype* value)                         \
+    {                                                                                                                  \
+        const auto i = FromC<index>(at);                                                                              \
+        return Value<type>(camera, value, C2_ASK(origin, name, type, i));                                              \
+    }
+#define C2_SET(origin, name, entry, type, ctype)                                                                       \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera, ctype value)                                     \
+    {                                                                                                                  \
+        const auto v = FromC<type>(value);                                                                             \
+        return Call(camera, C2_RUN_##origin(name, v));                                                                 \
+    }
+#define C2_SET2(origin, name, entry, type1, ctype1, type2, ctype2)                                                     \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera, ctype1 first, ctype2 second)                     \
+    {                                                                                                                  \
+        const auto a = FromC<type1>(first);                                                                           \
+        const auto b = FromC<type2>(second);                                                                          \
+        return Call(camera, C2_RUN_##origin(name, a, b));                                                              \
+    }
+#define C2_ACTION(origin, name, entry)                                                                                 \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera)                                                  \
+    {                                                                                                                  \
+        return Call(camera, C2_RUN_##origin(name));                                                                    \
+    }
+#define C2_GRAB(origin, name, entry)                                                                                   \
+    std::int32_t Corvane2Camera_##entry(Corvane2Camera_Handle camera, void* buffer, std::int32_t bufferSize,           \
+                                        std::uint32_t timeoutMs)                                                       \
+    {                                                                                                                  \
+        if (FromHandle(camera) != nullptr && bufferSize < 0)                                                           \
+            return Code(CameraStatus::BufferTooSmall);                                                                 \
+        const auto size = static_cast<std::size_t>(std::max(bufferSize, std::int32_t{0}));                             \
+        return Call(camera, C2_RUN_##origin(name, buffer, size, timeoutMs));                                           \
+    }
+#define C2_NONE(origin, name)
+
 extern "C" {
+
+CORVANE2CAMERA_OPERATIONS(C2_TEXT, C2_STATE, C2_QUERY, C2_QUERY_AT, C2_SET, C2_SET2, C2_ACTION, C2_GRAB, C2_NONE)
 
 std::uint32_t Corvane2Camera_Count(void)
 {
@@ -96,263 +240,48 @@ Corvane2Camera_Handle Corvane2Camera_HandleOf(std::int32_t kind, void* view)
     return Corvane2Camera::detail::ToHandle(FromView(kind, view));
 }
 
-std::int32_t Corvane2Camera_At(std::uint32_t index, std::int32_t* pKind, void** pView)
+std::int32_t Corvane2Camera_GetView(Corvane2Camera_Handle camera, std::int32_t* kind, void** view)
 {
-    CameraBase* camera = Corvane2Camera::CameraAt(index);
-    if (camera == nullptr)
+    std::int32_t k = -1;
+    void* v = nullptr;
+    if (CameraBase* c = FromHandle(camera)) {
+        if (auto* gige = dynamic_cast<Corvane2::GigECamera*>(c)) {
+            k = kGigECameraKind;
+            v = gige;
+        } else if (auto* plain = dynamic_cast<Corvane2::Camera*>(c)) {
+            k = kCameraKind;
+            v = plain;
+        }
+    }
+    if (kind != nullptr)
+        *kind = k;
+    if (view != nullptr)
+        *view = v;
+    return Code(v != nullptr ? CameraStatus::Ok : CameraStatus::NotSupported);
+}
+
+std::int32_t Corvane2Camera_At(std::uint32_t index, Corvane2Camera_Handle* camera)
+{
+    CameraBase* listed = Corvane2Camera::CameraAt(index);
+    if (camera != nullptr)
+        *camera = Corvane2Camera::detail::ToHandle(listed);
+    if (listed == nullptr)
         return Code(CameraStatus::OutOfRange);
-    std::int32_t kind = kCameraKind;
-    void* view = nullptr;
-    if (auto* gige = dynamic_cast<Corvane2::GigECamera*>(camera)) {
-        kind = kGigECameraKind;
-        view = gige;
-    } else {
-        view = dynamic_cast<Corvane2::Camera*>(camera); // every listed camera is one or the other
-    }
-    if (pKind != nullptr)
-        *pKind = kind;
-    if (pView != nullptr)
-        *pView = view;
-    return Code(CameraStatus::Ok);
+    return Code(camera != nullptr ? CameraStatus::Ok : CameraStatus::BufferTooSmall);
 }
 
-std::int32_t Corvane2Camera_GetModelName(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
-{
-    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetModelName(); });
-}
-
-std::int32_t Corvane2Camera_GetSerialNumber(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
-{
-    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetSerialNumber(); });
-}
-
-std::int32_t Corvane2Camera_GetVendorName(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
-{
-    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetVendorName(); });
-}
-
-std::int32_t Corvane2Camera_GetProtocol(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
-{
-    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return Corvane2Camera::CameraProtocol(&c); });
-}
-
-std::int32_t Corvane2Camera_GetAddress(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
-{
-    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return Corvane2Camera::CameraAddress(&c); });
-}
-
-std::int32_t Corvane2Camera_GetGainUnit(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
-{
-    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return Corvane2Camera::GainUnit(&c); });
-}
-
-std::int32_t Corvane2Camera_GetGuid(std::int32_t kind, void* view, std::uint32_t* words)
-{
-    const CameraBase* camera = FromView(kind, view);
-    if (camera == nullptr) {
-        if (words != nullptr)
-            std::fill_n(words, 4, 0u);
-        return kFailed;
-    }
-    if (words == nullptr)
-        return Code(CameraStatus::BufferTooSmall);
-    const Corvane2::ZVTGuid guid = camera->GetGuid();
-    std::copy_n(guid.value, 4, words);
-    return Code(CameraStatus::Ok);
-}
-
-std::int32_t Corvane2Camera_Open(std::int32_t kind, void* view)
-{
-    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.Open()); });
-}
-
-std::int32_t Corvane2Camera_Close(std::int32_t kind, void* view)
-{
-    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.Close()); });
-}
-
-std::int32_t Corvane2Camera_IsOpen(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return c.IsOpen() ? 1 : 0; });
-}
-
-double Corvane2Camera_GetExposureTime(std::int32_t kind, void* view)
-{
-    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTime(); });
-}
-
-double Corvane2Camera_GetExposureTimeMin(std::int32_t kind, void* view)
-{
-    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTimeMin(); });
-}
-
-double Corvane2Camera_GetExposureTimeMax(std::int32_t kind, void* view)
-{
-    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetExposureTimeMax(); });
-}
-
-std::int32_t Corvane2Camera_SetExposureTime(std::int32_t kind, void* view, double microseconds)
-{
-    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetExposureTime(microseconds)); });
-}
-
-double Corvane2Camera_GetGain(std::int32_t kind, void* view)
-{
-    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGain(); });
-}
-
-double Corvane2Camera_GetGainMin(std::int32_t kind, void* view)
-{
-    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGainMin(); });
-}
-
-double Corvane2Camera_GetGainMax(std::int32_t kind, void* view)
-{
-    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetGainMax(); });
-}
-
-std::int32_t Corvane2Camera_SetGain(std::int32_t kind, void* view, double decibels)
-{
-    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetGain(decibels)); });
-}
-
-std::int32_t Corvane2Camera_StartAcquisition(std::int32_t kind, void* view)
-{
-    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.StartAcquisition()); });
-}
-
-std::int32_t Corvane2Camera_StopAcquisition(std::int32_t kind, void* view)
-{
-    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.StopAcquisition()); });
-}
-
-std::int32_t Corvane2Camera_IsAcquiring(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return c.IsAcquiring() ? 1 : 0; });
-}
-
-std::uint32_t Corvane2Camera_GetWidth(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::uint32_t{0}, [](CameraBase& c) { return c.GetWidth(); });
-}
-
-std::uint32_t Corvane2Camera_GetHeight(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::uint32_t{0}, [](CameraBase& c) { return c.GetHeight(); });
-}
-
-std::int32_t Corvane2Camera_GrabFrame(std::int32_t kind, void* view, void* buffer, std::int32_t bufferSize,
+std::int32_t Corvane2Camera_GrabFrame(Corvane2Camera_Handle camera, void* buffer, std::int32_t bufferSize,
                                       std::uint32_t timeoutMs)
 {
-    return With(kind, view, kFailed, [=](CameraBase& c) {
-        if (bufferSize < 0)
-            return Code(CameraStatus::BufferTooSmall);
-        // This entry point promises Mono8 frames; other formats go through CameraBase::GrabFrame.
-        if (c.GetPixelFormat() != Corvane2::PixelFormat::Mono8)
-            return Code(CameraStatus::NotSupported);
-        return Code(c.GrabFrame(buffer, static_cast<std::size_t>(bufferSize), timeoutMs));
-    });
-}
-
-std::uint64_t Corvane2Camera_GetFrameCount(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::uint64_t{0}, [](CameraBase& c) { return c.GetFrameCount(); });
-}
-
-std::int32_t Corvane2Camera_GrabRawFrame(std::int32_t kind, void* view, void* buffer, std::int32_t bufferSize,
-                                         std::uint32_t timeoutMs)
-{
-    return With(kind, view, kFailed, [=](CameraBase& c) {
-        if (bufferSize < 0)
-            return Code(CameraStatus::BufferTooSmall);
-        return Code(c.GrabFrame(buffer, static_cast<std::size_t>(bufferSize), timeoutMs));
-    });
-}
-
-std::int32_t Corvane2Camera_GetPayloadSize(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::int32_t{0}, [](CameraBase& c) {
-        return static_cast<std::int32_t>(
-            std::min<std::size_t>(c.GetPayloadSize(), std::numeric_limits<std::int32_t>::max()));
-    });
-}
-
-std::int32_t Corvane2Camera_GetPixelFormat(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::int32_t{-1},
-                [](CameraBase& c) { return static_cast<std::int32_t>(c.GetPixelFormat()); });
-}
-
-std::int32_t Corvane2Camera_SetPixelFormat(std::int32_t kind, void* view, std::int32_t format)
-{
-    return With(kind, view, kFailed, [=](CameraBase& c) {
-        if (format < 0)
-            return Code(CameraStatus::OutOfRange);
-        return Code(c.SetPixelFormat(static_cast<Corvane2::PixelFormat>(format)));
-    });
-}
-
-double Corvane2Camera_GetFrameRate(std::int32_t kind, void* view)
-{
-    return With(kind, view, 0.0, [](CameraBase& c) { return c.GetFrameRate(); });
-}
-
-std::int32_t Corvane2Camera_SetFrameRate(std::int32_t kind, void* view, double framesPerSecond)
-{
-    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetFrameRate(framesPerSecond)); });
-}
-
-std::int32_t Corvane2Camera_GetAutoExposure(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return c.GetAutoExposure() ? 1 : 0; });
-}
-
-std::int32_t Corvane2Camera_SetAutoExposure(std::int32_t kind, void* view, std::int32_t enabled)
-{
-    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetAutoExposure(enabled != 0)); });
-}
-
-std::int32_t Corvane2Camera_GetAutoGain(std::int32_t kind, void* view, std::int32_t* enabled)
-{
-    if (enabled != nullptr)
-        *enabled = 0;
-    return With(kind, view, kFailed, [=](CameraBase& c) {
-        bool on = false;
-        const CameraStatus status = Corvane2Camera::GetAutoGain(&c, &on);
-        if (enabled != nullptr)
-            *enabled = on ? 1 : 0;
-        return Code(status);
-    });
-}
-
-std::int32_t Corvane2Camera_SetAutoGain(std::int32_t kind, void* view, std::int32_t enabled)
-{
-    return With(kind, view, kFailed,
-                [=](CameraBase& c) { return Code(Corvane2Camera::SetAutoGain(&c, enabled != 0)); });
-}
-
-std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t kind, void* view, std::uint64_t* counts)
-{
-    if (counts == nullptr)
+    CameraBase* c = FromHandle(camera);
+    if (c == nullptr)
+        return Code(CameraStatus::NotSupported);
+    if (bufferSize < 0)
         return Code(CameraStatus::BufferTooSmall);
-    std::fill_n(counts, 3, std::uint64_t{0});
-    return With(kind, view, kFailed, [=](CameraBase& c) {
-        const Corvane2Camera::FrameStatistics s = Corvane2Camera::GetFrameStatistics(&c);
-        counts[0] = s.completed;
-        counts[1] = s.incomplete;
-        counts[2] = s.lost;
-        return Code(CameraStatus::Ok);
-    });
-}
-
-std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view)
-{
-    return With(kind, view, std::int32_t{0}, [](CameraBase& c) { return Corvane2Camera::IsControlLost(&c) ? 1 : 0; });
-}
-
-std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view)
-{
-    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.GetLastStatus()); });
+    // This entry point promises Mono8 frames; other formats go through GrabRawFrame.
+    if (c->GetPixelFormat() != Corvane2::PixelFormat::Mono8)
+        return Code(CameraStatus::NotSupported);
+    return Code(c->GrabFrame(buffer, static_cast<std::size_t>(bufferSize), timeoutMs));
 }
 
 } // extern "C"

@@ -62,7 +62,102 @@ CameraStatus CameraEngine::Done(CameraStatus status) const
     return status;
 }
 
-// --- identity ---------------------------------------------------------------------------------
+// --- identity and what the model fixes --------------------------------------------------------
+
+const char* CameraEngine::GetModelName() const
+{
+    return m_model.modelName;
+}
+
+const char* CameraEngine::GetVendorName() const
+{
+    return kVendorName;
+}
+
+const char* CameraEngine::GetSerialNumber() const
+{
+    return m_model.serialNumber;
+}
+
+const char* CameraEngine::GetFirmwareVersion() const
+{
+    return m_model.firmwareVersion;
+}
+
+Corvane2::ZVTGuid CameraEngine::GetGuid() const
+{
+    return m_model.guid;
+}
+
+const char* CameraEngine::CameraProtocol() const
+{
+    return "Simulated";
+}
+
+const char* CameraEngine::Address() const
+{
+    return "";
+}
+
+CameraStatus CameraEngine::GetSensorWidth(std::uint32_t* value) const
+{
+    *value = m_model.sensorWidth;
+    return CameraStatus::Ok;
+}
+
+CameraStatus CameraEngine::GetSensorHeight(std::uint32_t* value) const
+{
+    *value = m_model.sensorHeight;
+    return CameraStatus::Ok;
+}
+
+CameraStatus CameraEngine::GetExposureTimeMin(double* value) const
+{
+    *value = m_model.exposureMin;
+    return CameraStatus::Ok;
+}
+
+CameraStatus CameraEngine::GetExposureTimeMax(double* value) const
+{
+    *value = m_model.exposureMax;
+    return CameraStatus::Ok;
+}
+
+CameraStatus CameraEngine::GetGainMin(double* value) const
+{
+    *value = kGainMin;
+    return CameraStatus::Ok;
+}
+
+CameraStatus CameraEngine::GetGainMax(double* value) const
+{
+    *value = m_model.gainMax;
+    return CameraStatus::Ok;
+}
+
+const char* CameraEngine::GainUnit() const
+{
+    return "dB";
+}
+
+// A simulated camera has no auto gain; the refusal is no operation's result (GetLastStatus keeps).
+CameraStatus CameraEngine::GetAutoGain(bool* enabled) const
+{
+    *enabled = false;
+    return CameraStatus::NotSupported;
+}
+
+CameraStatus CameraEngine::SetAutoGain(bool)
+{
+    return CameraStatus::NotSupported;
+}
+
+CameraStatus CameraEngine::GetLineCount(std::uint32_t* value) const
+{
+    *value = kLineCount;
+    return CameraStatus::Ok;
+}
+
 
 const char* CameraEngine::GetUserDefinedName() const
 {
@@ -105,6 +200,11 @@ bool CameraEngine::IsOpen() const
 {
     std::lock_guard lock(m_mutex);
     return m_open;
+}
+
+bool CameraEngine::IsControlLost() const
+{
+    return false; // a simulated camera always answers
 }
 
 CameraStatus CameraEngine::Reset()
@@ -242,16 +342,26 @@ std::uint64_t CameraEngine::GetFrameCount() const
     return FrameCountLocked(Clock::now());
 }
 
-std::size_t CameraEngine::GetPayloadSize() const
+// A simulated camera loses no frame.
+FrameStatistics CameraEngine::GetFrameStatistics() const
 {
-    std::lock_guard lock(m_mutex);
-    return PayloadSizeLocked();
+    FrameStatistics statistics;
+    statistics.completed = GetFrameCount();
+    return statistics;
 }
 
-double CameraEngine::GetFrameRate() const
+CameraStatus CameraEngine::GetPayloadSize(std::size_t* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.frameRate;
+    *value = PayloadSizeLocked();
+    return CameraStatus::Ok;
+}
+
+CameraStatus CameraEngine::GetFrameRate(double* value) const
+{
+    std::lock_guard lock(m_mutex);
+    *value = m_settings.frameRate;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetFrameRate(double framesPerSecond)
@@ -266,10 +376,11 @@ CameraStatus CameraEngine::SetFrameRate(double framesPerSecond)
 
 // --- image format -----------------------------------------------------------------------------
 
-std::uint32_t CameraEngine::GetWidth() const
+CameraStatus CameraEngine::GetWidth(std::uint32_t* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.width;
+    *value = m_settings.width;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetWidth(std::uint32_t width)
@@ -284,10 +395,11 @@ CameraStatus CameraEngine::SetWidth(std::uint32_t width)
     return Done(CameraStatus::Ok);
 }
 
-std::uint32_t CameraEngine::GetHeight() const
+CameraStatus CameraEngine::GetHeight(std::uint32_t* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.height;
+    *value = m_settings.height;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetHeight(std::uint32_t height)
@@ -302,10 +414,11 @@ CameraStatus CameraEngine::SetHeight(std::uint32_t height)
     return Done(CameraStatus::Ok);
 }
 
-std::uint32_t CameraEngine::GetOffsetX() const
+CameraStatus CameraEngine::GetOffsetX(std::uint32_t* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.offsetX;
+    *value = m_settings.offsetX;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetOffsetX(std::uint32_t offsetX)
@@ -319,10 +432,11 @@ CameraStatus CameraEngine::SetOffsetX(std::uint32_t offsetX)
     return Done(CameraStatus::Ok);
 }
 
-std::uint32_t CameraEngine::GetOffsetY() const
+CameraStatus CameraEngine::GetOffsetY(std::uint32_t* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.offsetY;
+    *value = m_settings.offsetY;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetOffsetY(std::uint32_t offsetY)
@@ -336,10 +450,11 @@ CameraStatus CameraEngine::SetOffsetY(std::uint32_t offsetY)
     return Done(CameraStatus::Ok);
 }
 
-PixelFormat CameraEngine::GetPixelFormat() const
+CameraStatus CameraEngine::GetPixelFormat(PixelFormat* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.pixelFormat;
+    *value = m_settings.pixelFormat;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetPixelFormat(PixelFormat format)
@@ -372,10 +487,11 @@ double CameraEngine::EffectiveExposureLocked() const
     return std::clamp(kDefaultExposure / GainFactor(m_settings.gain), m_model.exposureMin, m_model.exposureMax);
 }
 
-double CameraEngine::GetExposureTime() const
+CameraStatus CameraEngine::GetExposureTime(double* value) const
 {
     std::lock_guard lock(m_mutex);
-    return EffectiveExposureLocked();
+    *value = EffectiveExposureLocked();
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetExposureTime(double microseconds)
@@ -389,10 +505,11 @@ CameraStatus CameraEngine::SetExposureTime(double microseconds)
     return Done(CameraStatus::Ok);
 }
 
-bool CameraEngine::GetAutoExposure() const
+CameraStatus CameraEngine::GetAutoExposure(bool* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.autoExposure;
+    *value = m_settings.autoExposure;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetAutoExposure(bool enabled)
@@ -404,10 +521,11 @@ CameraStatus CameraEngine::SetAutoExposure(bool enabled)
     return Done(CameraStatus::Ok);
 }
 
-double CameraEngine::GetGain() const
+CameraStatus CameraEngine::GetGain(double* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.gain;
+    *value = m_settings.gain;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetGain(double decibels)
@@ -421,10 +539,11 @@ CameraStatus CameraEngine::SetGain(double decibels)
 
 // --- trigger ----------------------------------------------------------------------------------
 
-bool CameraEngine::GetTriggerMode() const
+CameraStatus CameraEngine::GetTriggerMode(bool* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.triggerMode;
+    *value = m_settings.triggerMode;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetTriggerMode(bool enabled)
@@ -436,10 +555,11 @@ CameraStatus CameraEngine::SetTriggerMode(bool enabled)
     return Done(CameraStatus::Ok);
 }
 
-TriggerSource CameraEngine::GetTriggerSource() const
+CameraStatus CameraEngine::GetTriggerSource(TriggerSource* value) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings.triggerSource;
+    *value = m_settings.triggerSource;
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetTriggerSource(TriggerSource source)
@@ -478,13 +598,15 @@ CameraStatus CameraEngine::ExecuteSoftwareTrigger()
 
 // --- digital I/O ------------------------------------------------------------------------------
 
-bool CameraEngine::GetLineState(std::uint32_t line) const
+CameraStatus CameraEngine::GetLineState(std::uint32_t line, bool* high) const
 {
     std::lock_guard lock(m_mutex);
+    *high = false;
     if (line >= kLineCount)
-        return false;
+        return CameraStatus::OutOfRange;
     // Inputs 0 and 1 read the outputs 2 and 3 looped back to them.
-    return m_settings.outputs[line < kFirstOutputLine ? line + kFirstOutputLine : line];
+    *high = m_settings.outputs[line < kFirstOutputLine ? line + kFirstOutputLine : line];
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::SetOutputLine(std::uint32_t line, bool high)
@@ -505,12 +627,14 @@ CameraStatus CameraEngine::SetOutputLine(std::uint32_t line, bool high)
 
 // --- status -----------------------------------------------------------------------------------
 
-double CameraEngine::GetTemperature() const
+CameraStatus CameraEngine::GetTemperature(double* value) const
 {
     std::lock_guard lock(m_mutex);
     if (!m_open)
-        return kAmbientTemperature;
-    return kOpenTemperature + (m_acquiring ? kAcquisitionHeating : 0.0);
+        *value = kAmbientTemperature;
+    else
+        *value = kOpenTemperature + (m_acquiring ? kAcquisitionHeating : 0.0);
+    return CameraStatus::Ok;
 }
 
 CameraStatus CameraEngine::GetLastStatus() const

@@ -9,6 +9,8 @@
 
 #include <Corvane2/CameraBase.h>
 
+#include "CameraOperations.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -65,54 +67,10 @@ public:
 
     const CameraModel& Model() const { return m_model; }
 
-    /// The text stays valid for the life of the engine, even after the name changes again.
-    const char* GetUserDefinedName() const;
-    Corvane2::CameraStatus SetUserDefinedName(const char* name);
-
-    Corvane2::CameraStatus Open();
-    Corvane2::CameraStatus Close();
-    bool IsOpen() const;
-    Corvane2::CameraStatus Reset();
-
-    Corvane2::CameraStatus StartAcquisition();
-    Corvane2::CameraStatus StopAcquisition();
-    bool IsAcquiring() const;
-    Corvane2::CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs);
-    std::uint64_t GetFrameCount() const;
-    std::size_t GetPayloadSize() const;
-    double GetFrameRate() const;
-    Corvane2::CameraStatus SetFrameRate(double framesPerSecond);
-
-    std::uint32_t GetWidth() const;
-    Corvane2::CameraStatus SetWidth(std::uint32_t width);
-    std::uint32_t GetHeight() const;
-    Corvane2::CameraStatus SetHeight(std::uint32_t height);
-    std::uint32_t GetOffsetX() const;
-    Corvane2::CameraStatus SetOffsetX(std::uint32_t offsetX);
-    std::uint32_t GetOffsetY() const;
-    Corvane2::CameraStatus SetOffsetY(std::uint32_t offsetY);
-    Corvane2::PixelFormat GetPixelFormat() const;
-    Corvane2::CameraStatus SetPixelFormat(Corvane2::PixelFormat format);
-
-    double GetExposureTime() const;
-    Corvane2::CameraStatus SetExposureTime(double microseconds);
-    bool GetAutoExposure() const;
-    Corvane2::CameraStatus SetAutoExposure(bool enabled);
-
-    double GetGain() const;
-    Corvane2::CameraStatus SetGain(double decibels);
-
-    bool GetTriggerMode() const;
-    Corvane2::CameraStatus SetTriggerMode(bool enabled);
-    Corvane2::TriggerSource GetTriggerSource() const;
-    Corvane2::CameraStatus SetTriggerSource(Corvane2::TriggerSource source);
-    Corvane2::CameraStatus ExecuteSoftwareTrigger();
-
-    bool GetLineState(std::uint32_t line) const;
-    Corvane2::CameraStatus SetOutputLine(std::uint32_t line, bool high);
-
-    double GetTemperature() const;
-    Corvane2::CameraStatus GetLastStatus() const;
+    // Every camera operation (CameraOperations.h). The texts stay valid for the life of the
+    // engine, GetUserDefinedName's even after the name changes again. Queries change no last
+    // status; a simulated camera has no auto gain (NotSupported) and loses no frame.
+    CORVANE2CAMERA_BACKEND_OPERATIONS
 
 private:
     using Clock = std::chrono::steady_clock;

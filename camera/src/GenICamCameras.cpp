@@ -33,102 +33,24 @@ std::string Bounded(const char* text)
     return text != nullptr ? std::string(text, ::strnlen(text, kMaxIdentityLength)) : std::string();
 }
 
-/// The part of a real camera that the list functions below reach through dynamic_cast.
-class GenICamCamera {
-public:
-    explicit GenICamCamera(DeviceInfo info) : m_device(std::move(info)) {}
-    virtual ~GenICamCamera() = default;
-    GenICamDevice& Device() { return m_device; }
-    const GenICamDevice& Device() const { return m_device; }
-
-protected:
-    GenICamDevice m_device;
-};
-
 /// A real camera of kind `Kind` (Corvane2::GigECamera for GigE Vision, Corvane2::Camera for USB3
 /// Vision): every operation is the device's.
 template <class Kind>
-class GenICamCameraOf final : public Kind, public GenICamCamera {
-public:
-    explicit GenICamCameraOf(DeviceInfo info) : GenICamCamera(std::move(info)) { this->m_cameraWord = 0; }
-
-    const char* GetModelName() const override { return m_device.Info().model.c_str(); }
-    const char* GetVendorName() const override { return m_device.Info().vendor.c_str(); }
-    const char* GetSerialNumber() const override { return m_device.Info().serial.c_str(); }
-    const char* GetFirmwareVersion() const override { return m_device.GetFirmwareVersion(); }
-    Corvane2::ZVTGuid GetGuid() const override { return m_device.Guid(); }
-    const char* GetUserDefinedName() const override { return m_device.GetUserDefinedName(); }
-    CameraStatus SetUserDefinedName(const char* name) override { return m_device.SetUserDefinedName(name); }
-
-    CameraStatus Open() override { return m_device.Open(); }
-    CameraStatus Close() override { return m_device.Close(); }
-    bool IsOpen() const override { return m_device.IsOpen(); }
-    CameraStatus Reset() override { return m_device.Reset(); }
-
-    CameraStatus StartAcquisition() override { return m_device.StartAcquisition(); }
-    CameraStatus StopAcquisition() override { return m_device.StopAcquisition(); }
-    bool IsAcquiring() const override { return m_device.IsAcquiring(); }
-    CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs) override
-    {
-        return m_device.GrabFrame(pBuffer, bufferSize, timeoutMs);
-    }
-    std::uint64_t GetFrameCount() const override { return m_device.GetFrameCount(); }
-    std::size_t GetPayloadSize() const override { return m_device.GetPayloadSize(); }
-    double GetFrameRate() const override { return m_device.GetFrameRate(); }
-    CameraStatus SetFrameRate(double framesPerSecond) override { return m_device.SetFrameRate(framesPerSecond); }
-
-    std::uint32_t GetWidth() const override { return m_device.GetWidth(); }
-    CameraStatus SetWidth(std::uint32_t width) override { return m_device.SetWidth(width); }
-    std::uint32_t GetHeight() const override { return m_device.GetHeight(); }
-    CameraStatus SetHeight(std::uint32_t height) override { return m_device.SetHeight(height); }
-    std::uint32_t GetSensorWidth() const override { return m_device.GetSensorWidth(); }
-    std::uint32_t GetSensorHeight() const override { return m_device.GetSensorHeight(); }
-    std::uint32_t GetOffsetX() const override { return m_device.GetOffsetX(); }
-    CameraStatus SetOffsetX(std::uint32_t offsetX) override { return m_device.SetOffsetX(offsetX); }
-    std::uint32_t GetOffsetY() const override { return m_device.GetOffsetY(); }
-    CameraStatus SetOffsetY(std::uint32_t offsetY) override { return m_device.SetOffsetY(offsetY); }
-    Corvane2::PixelFormat GetPixelFormat() const override { return m_device.GetPixelFormat(); }
-    CameraStatus SetPixelFormat(Corvane2::PixelFormat format) override { return m_device.SetPixelFormat(format); }
-
-    double GetExposureTime() const override { return m_device.GetExposureTime(); }
-    CameraStatus SetExposureTime(double microseconds) override { return m_device.SetExposureTime(microseconds); }
-    double GetExposureTimeMin() const override { return m_device.GetExposureTimeMin(); }
-    double GetExposureTimeMax() const override { return m_device.GetExposureTimeMax(); }
-    bool GetAutoExposure() const override { return m_device.GetAutoExposure(); }
-    CameraStatus SetAutoExposure(bool enabled) override { return m_device.SetAutoExposure(enabled); }
-
-    double GetGain() const override { return m_device.GetGain(); }
-    CameraStatus SetGain(double gain) override { return m_device.SetGain(gain); }
-    double GetGainMin() const override { return m_device.GetGainMin(); }
-    double GetGainMax() const override { return m_device.GetGainMax(); }
-
-    bool GetTriggerMode() const override { return m_device.GetTriggerMode(); }
-    CameraStatus SetTriggerMode(bool enabled) override { return m_device.SetTriggerMode(enabled); }
-    Corvane2::TriggerSource GetTriggerSource() const override { return m_device.GetTriggerSource(); }
-    CameraStatus SetTriggerSource(Corvane2::TriggerSource source) override { return m_device.SetTriggerSource(source); }
-    CameraStatus ExecuteSoftwareTrigger() override { return m_device.ExecuteSoftwareTrigger(); }
-
-    std::uint32_t GetLineCount() const override { return m_device.GetLineCount(); }
-    bool GetLineState(std::uint32_t line) const override { return m_device.GetLineState(line); }
-    CameraStatus SetOutputLine(std::uint32_t line, bool high) override { return m_device.SetOutputLine(line, high); }
-
-    double GetTemperature() const override { return m_device.GetTemperature(); }
-    CameraStatus GetLastStatus() const override { return m_device.GetLastStatus(); }
-};
+using GenICamCameraOf = CameraOf<Kind, GenICamDevice>;
 
 /// Lists the camera described by `info`, or tells the listed one that it was found again.
 Corvane2::CameraBase* Enlist(const DeviceInfo& info)
 {
     Corvane2::CameraBase* camera = nullptr;
     if (info.protocol == Protocol::GigEVision)
-        camera = new GenICamCameraOf<Corvane2::GigECamera>(info);
+        camera = new GenICamCameraOf<Corvane2::GigECamera>(0, info);
     else
-        camera = new GenICamCameraOf<Corvane2::Camera>(info);
+        camera = new GenICamCameraOf<Corvane2::Camera>(0, info);
     Corvane2::CameraBase* listed = AddToList(camera);
     if (listed != camera) {
         delete camera; // never listed, never opened
-        if (auto* real = dynamic_cast<GenICamCamera*>(listed))
-            real->Device().Rediscovered(info);
+        if (GenICamDevice* device = GenICamDeviceOf(listed))
+            device->Rediscovered(info);
     }
     return listed;
 }
@@ -216,11 +138,6 @@ std::string Feature(ArvDevice* device, std::initializer_list<const char*> names)
     return {};
 }
 
-const GenICamCamera* RealCamera(const Corvane2::CameraBase* camera)
-{
-    return dynamic_cast<const GenICamCamera*>(camera);
-}
-
 } // namespace
 } // namespace Corvane2Camera::detail
 
@@ -274,54 +191,59 @@ Corvane2::CameraBase* AddGigECamera(const char* ipv4Address)
     return detail::Enlist(info);
 }
 
+// The per-camera queries answer through the camera's private interface; a camera that another
+// module made has none and gets the answers of a camera without those features.
+
 const char* CameraProtocol(const Corvane2::CameraBase* camera)
 {
-    const detail::GenICamCamera* real = detail::RealCamera(camera);
-    if (real == nullptr)
+    const detail::CameraExtras* extras = detail::ExtrasOf(camera);
+    if (extras == nullptr)
         return camera != nullptr ? "Simulated" : "";
-    return real->Device().Info().protocol == detail::Protocol::GigEVision ? "GigE Vision" : "USB3 Vision";
+    return extras->CameraProtocol();
 }
 
 const char* CameraAddress(const Corvane2::CameraBase* camera)
 {
-    const detail::GenICamCamera* real = detail::RealCamera(camera);
-    return real != nullptr ? real->Device().Address() : "";
+    const detail::CameraExtras* extras = detail::ExtrasOf(camera);
+    return extras != nullptr ? extras->Address() : "";
 }
 
 bool IsControlLost(const Corvane2::CameraBase* camera)
 {
-    const detail::GenICamCamera* real = detail::RealCamera(camera);
-    return real != nullptr && real->Device().IsControlLost();
+    const detail::CameraExtras* extras = detail::ExtrasOf(camera);
+    return extras != nullptr && extras->IsControlLost();
 }
 
 const char* GainUnit(const Corvane2::CameraBase* camera)
 {
-    const detail::GenICamCamera* real = detail::RealCamera(camera);
-    return real != nullptr ? real->Device().GainUnit() : "dB";
+    const detail::CameraExtras* extras = detail::ExtrasOf(camera);
+    return extras != nullptr ? extras->GainUnit() : "dB";
 }
 
 Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera, bool* enabled)
 {
+    bool on = false;
+    const detail::CameraExtras* extras = detail::ExtrasOf(camera);
+    const Corvane2::CameraStatus status =
+        extras != nullptr ? extras->GetAutoGain(&on) : Corvane2::CameraStatus::NotSupported;
     if (enabled != nullptr)
-        *enabled = false;
-    const detail::GenICamCamera* real = detail::RealCamera(camera);
-    return real != nullptr ? real->Device().GetAutoGain(enabled) : Corvane2::CameraStatus::NotSupported;
+        *enabled = on;
+    return status;
 }
 
 Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled)
 {
-    auto* real = dynamic_cast<detail::GenICamCamera*>(camera);
-    return real != nullptr ? real->Device().SetAutoGain(enabled) : Corvane2::CameraStatus::NotSupported;
+    detail::CameraExtras* extras = detail::ExtrasOf(camera);
+    return extras != nullptr ? extras->SetAutoGain(enabled) : Corvane2::CameraStatus::NotSupported;
 }
 
 FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera)
 {
-    const detail::GenICamCamera* real = detail::RealCamera(camera);
-    if (real != nullptr)
-        return real->Device().GetFrameStatistics();
+    if (const detail::CameraExtras* extras = detail::ExtrasOf(camera))
+        return extras->GetFrameStatistics();
     FrameStatistics statistics;
     if (camera != nullptr)
-        statistics.completed = camera->GetFrameCount(); // simulated cameras lose no frame
+        statistics.completed = camera->GetFrameCount(); // a camera that counts no lost frame
     return statistics;
 }
 

@@ -8,7 +8,7 @@
 // feature names (older names as fallback, see docs/CAMERAS.md) and keeps the rules of the
 // simulated cameras where a camera allows it:
 // - Before Open, identity is what discovery reported; every operation that needs the device
-//   answers NotOpen (queries answer 0 / false / empty text, and GetLastStatus says NotOpen).
+//   answers NotOpen (queries answer NotOpen with 0 / false / empty text).
 // - A value outside the camera's range (or off its increment) is refused with OutOfRange before
 //   anything is written, so the device keeps its value. A feature the camera lacks gives
 //   NotSupported. Image format and trigger mode cannot change while acquiring (Busy).
@@ -26,6 +26,8 @@
 
 #include <Corvane2/CameraBase.h>
 #include <Corvane2Camera/Cameras.h>
+
+#include "CameraOperations.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -69,73 +71,13 @@ public:
 
     /// What discovery first reported; never changes.
     const DeviceInfo& Info() const { return m_info; }
-    /// The address the camera was last found at (valid for the life of the object).
-    const char* Address() const { return m_addressText; }
-    Corvane2::ZVTGuid Guid() const { return m_guid; }
     /// Discovery found the camera again, perhaps at another address.
     void Rediscovered(const DeviceInfo& info);
 
-    const char* GetFirmwareVersion() const;
-    const char* GetUserDefinedName() const;
-    Corvane2::CameraStatus SetUserDefinedName(const char* name);
-
-    Corvane2::CameraStatus Open();
-    Corvane2::CameraStatus Close();
-    bool IsOpen() const;
-    bool IsControlLost() const;
-    Corvane2::CameraStatus Reset();
-
-    Corvane2::CameraStatus StartAcquisition();
-    Corvane2::CameraStatus StopAcquisition();
-    bool IsAcquiring() const;
-    Corvane2::CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs);
-    std::uint64_t GetFrameCount() const;
-    std::size_t GetPayloadSize() const;
-    double GetFrameRate() const;
-    Corvane2::CameraStatus SetFrameRate(double framesPerSecond);
-    FrameStatistics GetFrameStatistics() const;
-
-    std::uint32_t GetWidth() const;
-    Corvane2::CameraStatus SetWidth(std::uint32_t width);
-    std::uint32_t GetHeight() const;
-    Corvane2::CameraStatus SetHeight(std::uint32_t height);
-    std::uint32_t GetSensorWidth() const;
-    std::uint32_t GetSensorHeight() const;
-    std::uint32_t GetOffsetX() const;
-    Corvane2::CameraStatus SetOffsetX(std::uint32_t offsetX);
-    std::uint32_t GetOffsetY() const;
-    Corvane2::CameraStatus SetOffsetY(std::uint32_t offsetY);
-    Corvane2::PixelFormat GetPixelFormat() const;
-    Corvane2::CameraStatus SetPixelFormat(Corvane2::PixelFormat format);
-
-    double GetExposureTime() const;
-    Corvane2::CameraStatus SetExposureTime(double microseconds);
-    double GetExposureTimeMin() const;
-    double GetExposureTimeMax() const;
-    bool GetAutoExposure() const;
-    Corvane2::CameraStatus SetAutoExposure(bool enabled);
-
-    double GetGain() const;
-    Corvane2::CameraStatus SetGain(double gain);
-    double GetGainMin() const;
-    double GetGainMax() const;
-    /// "dB" when the camera has Gain, "raw" when it has GainRaw only; "dB" before Open.
-    const char* GainUnit() const;
-    Corvane2::CameraStatus GetAutoGain(bool* enabled) const;
-    Corvane2::CameraStatus SetAutoGain(bool enabled);
-
-    bool GetTriggerMode() const;
-    Corvane2::CameraStatus SetTriggerMode(bool enabled);
-    Corvane2::TriggerSource GetTriggerSource() const;
-    Corvane2::CameraStatus SetTriggerSource(Corvane2::TriggerSource source);
-    Corvane2::CameraStatus ExecuteSoftwareTrigger();
-
-    std::uint32_t GetLineCount() const;
-    bool GetLineState(std::uint32_t line) const;
-    Corvane2::CameraStatus SetOutputLine(std::uint32_t line, bool high);
-
-    double GetTemperature() const;
-    Corvane2::CameraStatus GetLastStatus() const;
+    // Every camera operation (CameraOperations.h). Address is where the camera was last found
+    // (valid for the life of the object); GainUnit is "dB" when the camera has Gain, "raw" when it
+    // has GainRaw only, "dB" before Open.
+    CORVANE2CAMERA_BACKEND_OPERATIONS
 
 private:
     // Feature names chosen at Open: the first of each list that the camera implements, or null.
@@ -164,9 +106,9 @@ private:
     bool HasEnumEntry(const char* feature, const char* entry) const;
     Corvane2::CameraStatus ReadText(const char* feature, std::string* value) const;
     Corvane2::CameraStatus SelectFrameTrigger();
-    double Number(const char* feature) const;
-    double Number(const char* const Features::*feature) const;
-    double NumberLocked(const char* feature) const;
+    Corvane2::CameraStatus Number(const char* feature, double* value) const;
+    Corvane2::CameraStatus Number(const char* const Features::*feature, double* value) const;
+    Corvane2::CameraStatus NumberLocked(const char* feature, double* value) const;
     Corvane2::CameraStatus SetImageInteger(const char* feature, std::uint32_t value);
     const char* Keep(const std::string& text) const;
 

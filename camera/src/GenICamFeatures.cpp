@@ -190,27 +190,24 @@ CameraStatus GenICamDevice::ReadText(const char* feature, std::string* value) co
     return ReadEnum(feature, value); // string and enumeration features read the same way
 }
 
-double GenICamDevice::Number(const char* feature) const
+CameraStatus GenICamDevice::Number(const char* feature, double* value) const
 {
     std::lock_guard lock(m_mutex);
-    return NumberLocked(feature);
+    return NumberLocked(feature, value);
 }
 
-double GenICamDevice::Number(const char* const Features::*feature) const
+CameraStatus GenICamDevice::Number(const char* const Features::*feature, double* value) const
 {
     std::lock_guard lock(m_mutex);
-    return NumberLocked(m_features.*feature);
+    return NumberLocked(m_features.*feature, value);
 }
 
-double GenICamDevice::NumberLocked(const char* feature) const
+CameraStatus GenICamDevice::NumberLocked(const char* feature, double* value) const
 {
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return 0.0;
-    }
-    double value = 0.0;
-    Done(ReadNumber(feature, &value));
-    return value;
+    *value = 0.0;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
+    return Done(ReadNumber(feature, value));
 }
 
 } // namespace Corvane2Camera::detail

@@ -22,7 +22,51 @@ CameraStatus GenICamDevice::SelectFrameTrigger()
     return WriteEnum("TriggerSelector", "FrameStart");
 }
 
+namespace {
+
+// A number that `read` gives as a double, handed out as the operation's type.
+template <class T, class Read>
+CameraStatus As(T* value, Read read)
+{
+    double number = 0.0;
+    const CameraStatus status = read(&number);
+    *value = static_cast<T>(number);
+    return status;
+}
+
+} // namespace
+
 // --- identity -----------------------------------------------------------------------------------
+
+const char* GenICamDevice::GetModelName() const
+{
+    return m_info.model.c_str();
+}
+
+const char* GenICamDevice::GetVendorName() const
+{
+    return m_info.vendor.c_str();
+}
+
+const char* GenICamDevice::GetSerialNumber() const
+{
+    return m_info.serial.c_str();
+}
+
+Corvane2::ZVTGuid GenICamDevice::GetGuid() const
+{
+    return m_guid;
+}
+
+const char* GenICamDevice::CameraProtocol() const
+{
+    return m_info.protocol == Protocol::GigEVision ? "GigE Vision" : "USB3 Vision";
+}
+
+const char* GenICamDevice::Address() const
+{
+    return m_addressText;
+}
 
 const char* GenICamDevice::GetFirmwareVersion() const
 {
@@ -60,16 +104,9 @@ CameraStatus GenICamDevice::SetUserDefinedName(const char* name)
     return Done(CameraStatus::Ok);
 }
 
-double GenICamDevice::GetFrameRate() const
+CameraStatus GenICamDevice::GetFrameRate(double* value) const
 {
-    std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return 0.0;
-    }
-    double value = 0.0;
-    Done(ReadNumber(m_features.frameRate, &value));
-    return value;
+    return Number(&Features::frameRate, value);
 }
 
 CameraStatus GenICamDevice::SetFrameRate(double framesPerSecond)
@@ -102,66 +139,65 @@ CameraStatus GenICamDevice::SetImageInteger(const char* feature, std::uint32_t v
     return Done(WriteNumber(feature, value));
 }
 
-std::uint32_t GenICamDevice::GetWidth() const
+CameraStatus GenICamDevice::GetWidth(std::uint32_t* value) const
 {
-    return static_cast<std::uint32_t>(Number("Width"));
+    return As(value, [&](double* number) { return Number("Width", number); });
 }
 CameraStatus GenICamDevice::SetWidth(std::uint32_t width)
 {
     return SetImageInteger("Width", width);
 }
-std::uint32_t GenICamDevice::GetHeight() const
+CameraStatus GenICamDevice::GetHeight(std::uint32_t* value) const
 {
-    return static_cast<std::uint32_t>(Number("Height"));
+    return As(value, [&](double* number) { return Number("Height", number); });
 }
 CameraStatus GenICamDevice::SetHeight(std::uint32_t height)
 {
     return SetImageInteger("Height", height);
 }
 
-std::uint32_t GenICamDevice::GetSensorWidth() const
+CameraStatus GenICamDevice::GetSensorWidth(std::uint32_t* value) const
 {
-    return static_cast<std::uint32_t>(Number(&Features::sensorWidth));
+    return As(value, [&](double* number) { return Number(&Features::sensorWidth, number); });
 }
 
-std::uint32_t GenICamDevice::GetSensorHeight() const
+CameraStatus GenICamDevice::GetSensorHeight(std::uint32_t* value) const
 {
-    return static_cast<std::uint32_t>(Number(&Features::sensorHeight));
+    return As(value, [&](double* number) { return Number(&Features::sensorHeight, number); });
 }
 
-std::uint32_t GenICamDevice::GetOffsetX() const
+CameraStatus GenICamDevice::GetOffsetX(std::uint32_t* value) const
 {
-    return static_cast<std::uint32_t>(Number("OffsetX"));
+    return As(value, [&](double* number) { return Number("OffsetX", number); });
 }
 CameraStatus GenICamDevice::SetOffsetX(std::uint32_t offsetX)
 {
     return SetImageInteger("OffsetX", offsetX);
 }
-std::uint32_t GenICamDevice::GetOffsetY() const
+CameraStatus GenICamDevice::GetOffsetY(std::uint32_t* value) const
 {
-    return static_cast<std::uint32_t>(Number("OffsetY"));
+    return As(value, [&](double* number) { return Number("OffsetY", number); });
 }
 CameraStatus GenICamDevice::SetOffsetY(std::uint32_t offsetY)
 {
     return SetImageInteger("OffsetY", offsetY);
 }
 
-PixelFormat GenICamDevice::GetPixelFormat() const
+CameraStatus GenICamDevice::GetPixelFormat(PixelFormat* value) const
 {
     std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return PixelFormat::Mono8;
-    }
+    *value = PixelFormat::Mono8;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
     ErrorHolder error;
     const auto code = static_cast<std::uint32_t>(arv_camera_get_pixel_format(m_camera, &error));
-    if (error) {
-        Done(StatusOf(error.error));
-        return PixelFormat::Mono8;
-    }
+    if (error)
+        return Done(StatusOf(error.error));
     const FormatCode* format = FormatOfCode(code);
-    Done(format != nullptr ? CameraStatus::Ok : CameraStatus::NotSupported);
-    return format != nullptr ? format->format : PixelFormat::Mono8;
+    if (format == nullptr)
+        return Done(CameraStatus::NotSupported);
+    *value = format->format;
+    return Done(CameraStatus::Ok);
 }
 
 CameraStatus GenICamDevice::SetPixelFormat(PixelFormat format)
@@ -192,9 +228,9 @@ CameraStatus GenICamDevice::SetPixelFormat(PixelFormat format)
 
 // --- exposure and gain --------------------------------------------------------------------------
 
-double GenICamDevice::GetExposureTime() const
+CameraStatus GenICamDevice::GetExposureTime(double* value) const
 {
-    return Number(&Features::exposure);
+    return Number(&Features::exposure, value);
 }
 
 CameraStatus GenICamDevice::SetExposureTime(double microseconds)
@@ -211,34 +247,38 @@ CameraStatus GenICamDevice::SetExposureTime(double microseconds)
     return Done(status);
 }
 
-double GenICamDevice::GetExposureTimeMin() const
+CameraStatus GenICamDevice::GetExposureTimeMin(double* value) const
 {
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
-    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked());
-    return min;
+    const CameraStatus status =
+        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked();
+    *value = min;
+    return Done(status);
 }
 
-double GenICamDevice::GetExposureTimeMax() const
+CameraStatus GenICamDevice::GetExposureTimeMax(double* value) const
 {
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
-    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked());
-    return max;
+    const CameraStatus status =
+        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked();
+    *value = max;
+    return Done(status);
 }
 
-bool GenICamDevice::GetAutoExposure() const
+CameraStatus GenICamDevice::GetAutoExposure(bool* enabled) const
 {
     std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return false;
-    }
+    *enabled = false;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
     std::string mode;
-    Done(ReadEnum("ExposureAuto", &mode));
-    return !mode.empty() && mode != "Off";
+    const CameraStatus status = ReadEnum("ExposureAuto", &mode);
+    *enabled = !mode.empty() && mode != "Off";
+    return Done(status);
 }
 
 CameraStatus GenICamDevice::SetAutoExposure(bool enabled)
@@ -251,9 +291,9 @@ CameraStatus GenICamDevice::SetAutoExposure(bool enabled)
     return Done(WriteEnum("ExposureAuto", enabled ? "Continuous" : "Off"));
 }
 
-double GenICamDevice::GetGain() const
+CameraStatus GenICamDevice::GetGain(double* value) const
 {
-    return Number(&Features::gain);
+    return Number(&Features::gain, value);
 }
 
 CameraStatus GenICamDevice::SetGain(double gain)
@@ -267,22 +307,26 @@ CameraStatus GenICamDevice::SetGain(double gain)
     return Done(WriteNumber(m_features.gain, gain));
 }
 
-double GenICamDevice::GetGainMin() const
+CameraStatus GenICamDevice::GetGainMin(double* value) const
 {
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
-    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.gain, &min, &max) : UsableLocked());
-    return min;
+    const CameraStatus status =
+        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.gain, &min, &max) : UsableLocked();
+    *value = min;
+    return Done(status);
 }
 
-double GenICamDevice::GetGainMax() const
+CameraStatus GenICamDevice::GetGainMax(double* value) const
 {
     std::lock_guard lock(m_mutex);
     double min = 0.0;
     double max = 0.0;
-    Done(UsableLocked() == CameraStatus::Ok ? Bounds(m_features.gain, &min, &max) : UsableLocked());
-    return max;
+    const CameraStatus status =
+        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.gain, &min, &max) : UsableLocked();
+    *value = max;
+    return Done(status);
 }
 
 const char* GenICamDevice::GainUnit() const
@@ -294,14 +338,12 @@ const char* GenICamDevice::GainUnit() const
 CameraStatus GenICamDevice::GetAutoGain(bool* enabled) const
 {
     std::lock_guard lock(m_mutex);
-    if (enabled != nullptr)
-        *enabled = false;
+    *enabled = false;
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
     std::string mode;
     const CameraStatus status = ReadEnum("GainAuto", &mode);
-    if (enabled != nullptr)
-        *enabled = !mode.empty() && mode != "Off";
+    *enabled = !mode.empty() && mode != "Off";
     return Done(status);
 }
 
@@ -317,20 +359,18 @@ CameraStatus GenICamDevice::SetAutoGain(bool enabled)
 
 // --- trigger ------------------------------------------------------------------------------------
 
-bool GenICamDevice::GetTriggerMode() const
+CameraStatus GenICamDevice::GetTriggerMode(bool* enabled) const
 {
     std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return false;
-    }
-    if (const CameraStatus s = const_cast<GenICamDevice*>(this)->SelectFrameTrigger(); s != CameraStatus::Ok) {
-        Done(s);
-        return false;
-    }
+    *enabled = false;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
+    if (const CameraStatus s = const_cast<GenICamDevice*>(this)->SelectFrameTrigger(); s != CameraStatus::Ok)
+        return Done(s);
     std::string mode;
-    Done(ReadEnum("TriggerMode", &mode));
-    return mode == "On";
+    const CameraStatus status = ReadEnum("TriggerMode", &mode);
+    *enabled = mode == "On";
+    return Done(status);
 }
 
 CameraStatus GenICamDevice::SetTriggerMode(bool enabled)
@@ -348,26 +388,23 @@ CameraStatus GenICamDevice::SetTriggerMode(bool enabled)
     return Done(WriteEnum("TriggerMode", enabled ? "On" : "Off"));
 }
 
-TriggerSource GenICamDevice::GetTriggerSource() const
+CameraStatus GenICamDevice::GetTriggerSource(TriggerSource* value) const
 {
     std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return TriggerSource::Software;
-    }
+    *value = TriggerSource::Software;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
     const_cast<GenICamDevice*>(this)->SelectFrameTrigger();
     std::string source;
-    const CameraStatus status = ReadEnum("TriggerSource", &source);
-    if (status != CameraStatus::Ok) {
-        Done(status);
-        return TriggerSource::Software;
-    }
+    if (const CameraStatus status = ReadEnum("TriggerSource", &source); status != CameraStatus::Ok)
+        return Done(status);
     if (source == "Line0")
-        return Done(CameraStatus::Ok), TriggerSource::Line0;
-    if (source == "Line1")
-        return Done(CameraStatus::Ok), TriggerSource::Line1;
-    Done(source == "Software" ? CameraStatus::Ok : CameraStatus::NotSupported);
-    return TriggerSource::Software;
+        *value = TriggerSource::Line0;
+    else if (source == "Line1")
+        *value = TriggerSource::Line1;
+    else if (source != "Software")
+        return Done(CameraStatus::NotSupported);
+    return Done(CameraStatus::Ok);
 }
 
 CameraStatus GenICamDevice::SetTriggerSource(TriggerSource source)
@@ -410,51 +447,42 @@ CameraStatus GenICamDevice::ExecuteSoftwareTrigger()
 
 // --- digital I/O --------------------------------------------------------------------------------
 
-std::uint32_t GenICamDevice::GetLineCount() const
+CameraStatus GenICamDevice::GetLineCount(std::uint32_t* value) const
 {
     std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return 0;
-    }
-    if (!Has("LineSelector")) {
-        Done(CameraStatus::NotSupported);
-        return 0;
-    }
+    *value = 0;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
+    if (!Has("LineSelector"))
+        return Done(CameraStatus::NotSupported);
     ErrorHolder error;
     guint count = 0;
     const char** entries =
         arv_device_dup_available_enumeration_feature_values_as_strings(m_device, "LineSelector", &count, &error);
     g_free(entries);
-    Done(StatusOf(error.error));
-    return error ? 0 : count;
+    if (!error)
+        *value = count;
+    return Done(StatusOf(error.error));
 }
 
-bool GenICamDevice::GetLineState(std::uint32_t line) const
+CameraStatus GenICamDevice::GetLineState(std::uint32_t line, bool* high) const
 {
     std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return false;
-    }
+    *high = false;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
     const std::string name = "Line" + std::to_string(line);
-    if (!Has("LineStatus")) {
-        Done(CameraStatus::NotSupported);
-        return false;
-    }
-    if (!HasEnumEntry("LineSelector", name.c_str())) {
-        Done(CameraStatus::OutOfRange);
-        return false;
-    }
+    if (!Has("LineStatus"))
+        return Done(CameraStatus::NotSupported);
+    if (!HasEnumEntry("LineSelector", name.c_str()))
+        return Done(CameraStatus::OutOfRange);
     auto* self = const_cast<GenICamDevice*>(this);
-    if (const CameraStatus s = self->WriteEnum("LineSelector", name.c_str()); s != CameraStatus::Ok) {
-        Done(s);
-        return false;
-    }
+    if (const CameraStatus s = self->WriteEnum("LineSelector", name.c_str()); s != CameraStatus::Ok)
+        return Done(s);
     ErrorHolder error;
-    const bool high = arv_device_get_boolean_feature_value(m_device, "LineStatus", &error);
-    Done(StatusOf(error.error));
-    return !error && high;
+    const bool value = arv_device_get_boolean_feature_value(m_device, "LineStatus", &error);
+    *high = !error && value;
+    return Done(StatusOf(error.error));
 }
 
 // Output line n is the camera's user output n (UserOutputSelector = UserOutput<n>), the value a
@@ -482,9 +510,9 @@ CameraStatus GenICamDevice::SetOutputLine(std::uint32_t line, bool high)
 
 // --- status -------------------------------------------------------------------------------------
 
-double GenICamDevice::GetTemperature() const
+CameraStatus GenICamDevice::GetTemperature(double* value) const
 {
-    return Number("DeviceTemperature");
+    return Number("DeviceTemperature", value);
 }
 
 CameraStatus GenICamDevice::GetLastStatus() const

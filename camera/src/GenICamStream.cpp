@@ -271,27 +271,31 @@ FrameStatistics GenICamDevice::GetFrameStatistics() const
     return FrameStatistics{m_completed, m_incomplete, m_lostFrames};
 }
 
-std::size_t GenICamDevice::GetPayloadSize() const
+CameraStatus GenICamDevice::GetPayloadSize(std::size_t* value) const
 {
     std::lock_guard lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
-        Done(usable);
-        return 0;
+    *value = 0;
+    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
+        return Done(usable);
+    if (m_stream != nullptr) {
+        *value = m_payloadSize;
+        return Done(CameraStatus::Ok);
     }
-    if (m_stream != nullptr)
-        return m_payloadSize;
     double width = 0.0;
     double height = 0.0;
     ErrorHolder error;
-    if (ReadNumber("Width", &width) != CameraStatus::Ok || ReadNumber("Height", &height) != CameraStatus::Ok)
-        return 0;
+    if (const CameraStatus s = ReadNumber("Width", &width); s != CameraStatus::Ok)
+        return Done(s);
+    if (const CameraStatus s = ReadNumber("Height", &height); s != CameraStatus::Ok)
+        return Done(s);
     const auto code = static_cast<std::uint32_t>(arv_camera_get_pixel_format(m_camera, &error));
-    const FormatCode* format = error ? nullptr : FormatOfCode(code);
-    if (format == nullptr) {
-        Done(CameraStatus::NotSupported);
-        return 0;
-    }
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * format->bytesPerPixel;
+    if (error)
+        return Done(StatusOf(error.error));
+    const FormatCode* format = FormatOfCode(code);
+    if (format == nullptr)
+        return Done(CameraStatus::NotSupported);
+    *value = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * format->bytesPerPixel;
+    return Done(CameraStatus::Ok);
 }
 
 } // namespace Corvane2Camera::detail

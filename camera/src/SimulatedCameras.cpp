@@ -10,8 +10,6 @@
 namespace Corvane2Camera::detail {
 namespace {
 
-using Corvane2::CameraStatus;
-
 // The listed cameras, in list order (the kinds alternate: even indices are Cameras, odd ones
 // GigECameras), followed by the model of the camera of neither kind. Every identifier word is
 // distinct, so a swapped or misplaced word shows.
@@ -40,83 +38,9 @@ constexpr std::array<CameraModel, kListedCount + 1> kModels{{
 
 /// A simulated camera whose camera kind is `Kind` (Corvane2::Camera, Corvane2::GigECamera, or
 /// CameraBase itself for a camera of neither kind). The CameraBase data word holds the camera's
-/// model index, through which it answers the identity queries; everything else is the engine's.
+/// model index; everything else is the engine's, which holds the model.
 template <class Kind>
-class SimulatedCameraOf final : public Kind {
-public:
-    explicit SimulatedCameraOf(std::uint32_t modelIndex) : m_engine(kModels[modelIndex])
-    {
-        this->m_cameraWord = modelIndex;
-    }
-
-    const char* GetModelName() const override { return Model().modelName; }
-    const char* GetVendorName() const override { return kVendorName; }
-    const char* GetSerialNumber() const override { return Model().serialNumber; }
-    const char* GetFirmwareVersion() const override { return Model().firmwareVersion; }
-    Corvane2::ZVTGuid GetGuid() const override { return Model().guid; }
-    const char* GetUserDefinedName() const override { return m_engine.GetUserDefinedName(); }
-    CameraStatus SetUserDefinedName(const char* name) override { return m_engine.SetUserDefinedName(name); }
-
-    CameraStatus Open() override { return m_engine.Open(); }
-    CameraStatus Close() override { return m_engine.Close(); }
-    bool IsOpen() const override { return m_engine.IsOpen(); }
-    CameraStatus Reset() override { return m_engine.Reset(); }
-
-    CameraStatus StartAcquisition() override { return m_engine.StartAcquisition(); }
-    CameraStatus StopAcquisition() override { return m_engine.StopAcquisition(); }
-    bool IsAcquiring() const override { return m_engine.IsAcquiring(); }
-    CameraStatus GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs) override
-    {
-        return m_engine.GrabFrame(pBuffer, bufferSize, timeoutMs);
-    }
-    std::uint64_t GetFrameCount() const override { return m_engine.GetFrameCount(); }
-    std::size_t GetPayloadSize() const override { return m_engine.GetPayloadSize(); }
-    double GetFrameRate() const override { return m_engine.GetFrameRate(); }
-    CameraStatus SetFrameRate(double framesPerSecond) override { return m_engine.SetFrameRate(framesPerSecond); }
-
-    std::uint32_t GetWidth() const override { return m_engine.GetWidth(); }
-    CameraStatus SetWidth(std::uint32_t width) override { return m_engine.SetWidth(width); }
-    std::uint32_t GetHeight() const override { return m_engine.GetHeight(); }
-    CameraStatus SetHeight(std::uint32_t height) override { return m_engine.SetHeight(height); }
-    std::uint32_t GetSensorWidth() const override { return Model().sensorWidth; }
-    std::uint32_t GetSensorHeight() const override { return Model().sensorHeight; }
-    std::uint32_t GetOffsetX() const override { return m_engine.GetOffsetX(); }
-    CameraStatus SetOffsetX(std::uint32_t offsetX) override { return m_engine.SetOffsetX(offsetX); }
-    std::uint32_t GetOffsetY() const override { return m_engine.GetOffsetY(); }
-    CameraStatus SetOffsetY(std::uint32_t offsetY) override { return m_engine.SetOffsetY(offsetY); }
-    Corvane2::PixelFormat GetPixelFormat() const override { return m_engine.GetPixelFormat(); }
-    CameraStatus SetPixelFormat(Corvane2::PixelFormat format) override { return m_engine.SetPixelFormat(format); }
-
-    double GetExposureTime() const override { return m_engine.GetExposureTime(); }
-    CameraStatus SetExposureTime(double microseconds) override { return m_engine.SetExposureTime(microseconds); }
-    double GetExposureTimeMin() const override { return Model().exposureMin; }
-    double GetExposureTimeMax() const override { return Model().exposureMax; }
-    bool GetAutoExposure() const override { return m_engine.GetAutoExposure(); }
-    CameraStatus SetAutoExposure(bool enabled) override { return m_engine.SetAutoExposure(enabled); }
-
-    double GetGain() const override { return m_engine.GetGain(); }
-    CameraStatus SetGain(double decibels) override { return m_engine.SetGain(decibels); }
-    double GetGainMin() const override { return 0.0; }
-    double GetGainMax() const override { return Model().gainMax; }
-
-    bool GetTriggerMode() const override { return m_engine.GetTriggerMode(); }
-    CameraStatus SetTriggerMode(bool enabled) override { return m_engine.SetTriggerMode(enabled); }
-    Corvane2::TriggerSource GetTriggerSource() const override { return m_engine.GetTriggerSource(); }
-    CameraStatus SetTriggerSource(Corvane2::TriggerSource source) override { return m_engine.SetTriggerSource(source); }
-    CameraStatus ExecuteSoftwareTrigger() override { return m_engine.ExecuteSoftwareTrigger(); }
-
-    std::uint32_t GetLineCount() const override { return CameraEngine::kLineCount; }
-    bool GetLineState(std::uint32_t line) const override { return m_engine.GetLineState(line); }
-    CameraStatus SetOutputLine(std::uint32_t line, bool high) override { return m_engine.SetOutputLine(line, high); }
-
-    double GetTemperature() const override { return m_engine.GetTemperature(); }
-    CameraStatus GetLastStatus() const override { return m_engine.GetLastStatus(); }
-
-private:
-    const CameraModel& Model() const { return kModels[this->m_cameraWord]; }
-
-    CameraEngine m_engine;
-};
+using SimulatedCameraOf = CameraOf<Kind, CameraEngine>;
 
 using UsbCamera = SimulatedCameraOf<Corvane2::Camera>;
 using NetworkCamera = SimulatedCameraOf<Corvane2::GigECamera>;
@@ -127,9 +51,9 @@ struct CameraList {
     {
         for (std::uint32_t i = 0; i < kListedCount; ++i) {
             if (i % 2 == 0)
-                cameras[i] = new UsbCamera(i);
+                cameras[i] = new UsbCamera(i, kModels[i]);
             else
-                cameras[i] = new NetworkCamera(i);
+                cameras[i] = new NetworkCamera(i, kModels[i]);
         }
     }
     std::array<Corvane2::CameraBase*, kListedCount> cameras{};
@@ -172,7 +96,7 @@ Corvane2::CameraBase* FindSimulatedCamera(const Corvane2::ZVTGuid& guid)
 
 Corvane2::CameraBase* CreateOtherKindCamera()
 {
-    return new detail::OtherKindCamera(detail::kOtherKindModel);
+    return new detail::OtherKindCamera(detail::kOtherKindModel, detail::kModels[detail::kOtherKindModel]);
 }
 
 void DestroyOtherKindCamera(Corvane2::CameraBase* camera)

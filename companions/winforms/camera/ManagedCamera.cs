@@ -21,6 +21,14 @@ namespace Corvane2Managed
         BayerBG8 = 6,
     }
 
+    /// <summary>Where a triggered acquisition takes its trigger from (same numeric values).</summary>
+    internal enum CameraTriggerSource
+    {
+        Software = 0,
+        Line0 = 1,
+        Line1 = 2,
+    }
+
     /// <summary>A camera identifier: four 32-bit words.</summary>
     public class ManagedZVTGuid
     {
@@ -51,10 +59,22 @@ namespace Corvane2Managed
     /// <summary>
     /// A managed camera object bound by SetCamera to a native camera, which stays its owner's:
     /// it is never copied, opened behind the owner's back or destroyed here.
+    /// Every getter GetX(out value) returns the status of its own call (no status is shared
+    /// between threads); the property X is the value alone (0, false or empty on failure).
+    /// Other files add members to this partial class; they reach the camera through Handle.
     /// </summary>
-    public abstract class ManagedCameraBase
+    public abstract partial class ManagedCameraBase
     {
         IntPtr m_camera;
+        Binding m_binding;
+
+        // The handle of one view, made on first use.
+        sealed class Binding
+        {
+            internal readonly IntPtr View;
+            internal readonly IntPtr Handle;
+            internal Binding(IntPtr view, IntPtr handle) { View = view; Handle = handle; }
+        }
 
         internal ManagedCameraBase()
         {
@@ -75,118 +95,102 @@ namespace Corvane2Managed
         internal IntPtr View { get { return m_camera; } }
         internal bool IsBound { get { return m_camera != IntPtr.Zero; } }
 
-        internal string ModelName { get { return ReadText(NativeCamera.GetModelName); } }
-        internal string SerialNumber { get { return ReadText(NativeCamera.GetSerialNumber); } }
-        internal string VendorName { get { return ReadText(NativeCamera.GetVendorName); } }
-        /// <summary>"GigE Vision", "USB3 Vision" or "Simulated".</summary>
-        internal string Protocol { get { return ReadText(NativeCamera.GetProtocol); } }
-        /// <summary>The IPv4 address of a GigE Vision camera, else empty.</summary>
-        internal string Address { get { return ReadText(NativeCamera.GetAddress); } }
-        /// <summary>The unit of the gain values: "dB", or "raw" for a camera's own units.</summary>
-        internal string GainUnit { get { return ReadText(NativeCamera.GetGainUnit); } }
-
-        /// <summary>The camera's identifier, or null when the camera library refuses it.</summary>
-        internal ManagedZVTGuid Guid
+        /// <summary>The camera library's handle of the bound camera (Corvane2Camera_HandleOf);
+        /// zero when unbound, and every call then answers NotSupported.</summary>
+        internal IntPtr Handle
         {
             get {
-                var words = new uint[4];
-                if (NativeCamera.GetGuid(Kind, m_camera, words) != (int)CameraStatus.Ok)
-                    return null;
-                return ManagedZVTGuid.FromWords(words);
+                IntPtr view = m_camera;
+                if (view == IntPtr.Zero)
+                    return IntPtr.Zero;
+                Binding binding = m_binding;
+                if (binding == null || binding.View != view) {
+                    binding = new Binding(view, NativeCamera.HandleOf(Kind, view));
+                    m_binding = binding;
+                }
+                return binding.Handle;
             }
         }
 
-        internal CameraStatus Open() { return (CameraStatus)NativeCamera.Open(Kind, m_camera); }
-        internal CameraStatus Close() { return (CameraStatus)NativeCamera.Close(Kind, m_camera); }
-        internal bool IsOpen { get { return NativeCamera.IsOpen(Kind, m_camera) != 0; } }
+        // --- identity -------------------------------------------------------------------------
 
-        internal double ExposureTime { get { return NativeCamera.GetExposureTime(Kind, m_camera); } }
-        internal double ExposureTimeMin { get { return NativeCamera.GetExposureTimeMin(Kind, m_camera); } }
-        internal double ExposureTimeMax { get { return NativeCamera.GetExposureTimeMax(Kind, m_camera); } }
-        internal CameraStatus SetExposureTime(double microseconds)
+        internal string ModelName { get { string v; GetModelName(out v); return v; } }
+        internal string SerialNumber { get { string v; GetSerialNumber(out v); return v; } }
+        internal string VendorName { get { string v; GetVendorName(out v); return v; } }
+        internal string FirmwareVersion { get { string v; GetFirmwareVersion(out v); return v; } }
+        internal string UserDefinedName { get { string v; GetUserDefinedName(out v); return v; } }
+        /// <summary>"GigE Vision", "USB3 Vision" or "Simulated".</summary>
+        internal string Protocol { get { string v; GetProtocol(out v); return v; } }
+        /// <summary>The IPv4 address of a GigE Vision camera, else empty.</summary>
+        internal string Address { get { string v; GetAddress(out v); return v; } }
+        /// <summary>The unit of the gain values: "dB", or "raw" for a camera's own units.</summary>
+        internal string GainUnit { get { string v; GetGainUnit(out v); return v; } }
+
+        internal CameraStatus GetModelName(out string value) { return ReadText(NativeCamera.GetModelName, out value); }
+        internal CameraStatus GetSerialNumber(out string value) { return ReadText(NativeCamera.GetSerialNumber, out value); }
+        internal CameraStatus GetVendorName(out string value) { return ReadText(NativeCamera.GetVendorName, out value); }
+        internal CameraStatus GetFirmwareVersion(out string value) { return ReadText(NativeCamera.GetFirmwareVersion, out value); }
+        internal CameraStatus GetUserDefinedName(out string value) { return ReadText(NativeCamera.GetUserDefinedName, out value); }
+        internal CameraStatus GetProtocol(out string value) { return ReadText(NativeCamera.GetProtocol, out value); }
+        internal CameraStatus GetAddress(out string value) { return ReadText(NativeCamera.GetAddress, out value); }
+        internal CameraStatus GetGainUnit(out string value) { return ReadText(NativeCamera.GetGainUnit, out value); }
+
+        /// <summary>Sets the camera's user-defined name (UTF-8); a null name is OutOfRange.</summary>
+        internal CameraStatus SetUserDefinedName(string name)
         {
-            return (CameraStatus)NativeCamera.SetExposureTime(Kind, m_camera, microseconds);
+            byte[] utf8 = null;
+            if (name != null) {
+                int count = Encoding.UTF8.GetByteCount(name);
+                utf8 = new byte[count + 1];
+                Encoding.UTF8.GetBytes(name, 0, name.Length, utf8, 0);
+            }
+            return (CameraStatus)NativeCamera.SetUserDefinedName(Handle, utf8);
         }
 
-        internal double Gain { get { return NativeCamera.GetGain(Kind, m_camera); } }
-        internal double GainMin { get { return NativeCamera.GetGainMin(Kind, m_camera); } }
-        internal double GainMax { get { return NativeCamera.GetGainMax(Kind, m_camera); } }
-        internal CameraStatus SetGain(double decibels)
+        /// <summary>The camera's identifier, or null when the camera library refuses it.</summary>
+        internal ManagedZVTGuid Guid { get { ManagedZVTGuid v; GetGuid(out v); return v; } }
+        internal CameraStatus GetGuid(out ManagedZVTGuid value)
         {
-            return (CameraStatus)NativeCamera.SetGain(Kind, m_camera, decibels);
+            var words = new uint[4];
+            var status = (CameraStatus)NativeCamera.GetGuid(Handle, words);
+            value = status == CameraStatus.Ok ? ManagedZVTGuid.FromWords(words) : null;
+            return status;
         }
 
-        internal CameraStatus StartAcquisition()
-        {
-            return (CameraStatus)NativeCamera.StartAcquisition(Kind, m_camera);
-        }
-        internal CameraStatus StopAcquisition()
-        {
-            return (CameraStatus)NativeCamera.StopAcquisition(Kind, m_camera);
-        }
-        internal bool IsAcquiring { get { return NativeCamera.IsAcquiring(Kind, m_camera) != 0; } }
+        // --- connection -----------------------------------------------------------------------
 
-        internal int Width { get { return (int)NativeCamera.GetWidth(Kind, m_camera); } }
-        internal int Height { get { return (int)NativeCamera.GetHeight(Kind, m_camera); } }
-        internal ulong FrameCount { get { return NativeCamera.GetFrameCount(Kind, m_camera); } }
+        internal CameraStatus Open() { return (CameraStatus)NativeCamera.Open(Handle); }
+        internal CameraStatus Close() { return (CameraStatus)NativeCamera.Close(Handle); }
+        internal CameraStatus Reset() { return (CameraStatus)NativeCamera.Reset(Handle); }
+        internal bool IsOpen { get { bool v; GetIsOpen(out v); return v; } }
+        internal CameraStatus GetIsOpen(out bool value) { return Truth(NativeCamera.IsOpen, out value); }
+
+        /// <summary>Control of the open camera was lost (it stopped answering, or was taken over).</summary>
+        internal bool ControlLost { get { bool v; GetControlLost(out v); return v; } }
+        internal CameraStatus GetControlLost(out bool value) { return Truth(NativeCamera.IsControlLost, out value); }
+
+        // --- acquisition ----------------------------------------------------------------------
+
+        internal CameraStatus StartAcquisition() { return (CameraStatus)NativeCamera.StartAcquisition(Handle); }
+        internal CameraStatus StopAcquisition() { return (CameraStatus)NativeCamera.StopAcquisition(Handle); }
+        internal bool IsAcquiring { get { bool v; GetIsAcquiring(out v); return v; } }
+        internal CameraStatus GetIsAcquiring(out bool value) { return Truth(NativeCamera.IsAcquiring, out value); }
+
+        internal ulong FrameCount { get { ulong v; GetFrameCount(out v); return v; } }
+        internal CameraStatus GetFrameCount(out ulong value)
+        {
+            var status = (CameraStatus)NativeCamera.GetFrameCount(Handle, out value);
+            if (status != CameraStatus.Ok)
+                value = 0;
+            return status;
+        }
 
         /// <summary>Copies the newest Mono8 frame (Width*Height bytes) into buffer.</summary>
         internal CameraStatus GrabFrame(byte[] buffer, uint timeoutMs)
         {
             if (buffer == null)
                 throw new ArgumentNullException("buffer");
-            return (CameraStatus)NativeCamera.GrabFrame(Kind, m_camera, buffer, buffer.Length, timeoutMs);
-        }
-
-        /// <summary>Control of the open camera was lost (it stopped answering, or was taken over).</summary>
-        internal bool ControlLost { get { return NativeCamera.IsControlLost(Kind, m_camera) != 0; } }
-        internal CameraStatus LastStatus { get { return (CameraStatus)NativeCamera.GetLastStatus(Kind, m_camera); } }
-
-        internal CameraPixelFormat PixelFormat
-        {
-            get { return (CameraPixelFormat)NativeCamera.GetPixelFormat(Kind, m_camera); }
-        }
-        internal CameraStatus SetPixelFormat(CameraPixelFormat format)
-        {
-            return (CameraStatus)NativeCamera.SetPixelFormat(Kind, m_camera, (int)format);
-        }
-        internal int PayloadSize { get { return NativeCamera.GetPayloadSize(Kind, m_camera); } }
-
-        internal double FrameRate { get { return NativeCamera.GetFrameRate(Kind, m_camera); } }
-        internal CameraStatus SetFrameRate(double framesPerSecond)
-        {
-            return (CameraStatus)NativeCamera.SetFrameRate(Kind, m_camera, framesPerSecond);
-        }
-
-        internal bool AutoExposure { get { return NativeCamera.GetAutoExposure(Kind, m_camera) != 0; } }
-        internal CameraStatus SetAutoExposure(bool enabled)
-        {
-            return (CameraStatus)NativeCamera.SetAutoExposure(Kind, m_camera, enabled ? 1 : 0);
-        }
-
-        /// <summary>Whether auto gain is on; null when the camera has none.</summary>
-        internal bool? AutoGain
-        {
-            get {
-                int enabled;
-                if (NativeCamera.GetAutoGain(Kind, m_camera, out enabled) != (int)CameraStatus.Ok)
-                    return null;
-                return enabled != 0;
-            }
-        }
-        internal CameraStatus SetAutoGain(bool enabled)
-        {
-            return (CameraStatus)NativeCamera.SetAutoGain(Kind, m_camera, enabled ? 1 : 0);
-        }
-
-        /// <summary>Completed, incomplete and lost frames since the camera was opened.</summary>
-        internal ulong[] FrameStatistics
-        {
-            get {
-                var counts = new ulong[3];
-                NativeCamera.GetFrameStatistics(Kind, m_camera, counts);
-                return counts;
-            }
+            return (CameraStatus)NativeCamera.GrabFrame(Handle, buffer, buffer.Length, timeoutMs);
         }
 
         /// <summary>Copies the newest frame in the camera's pixel format (PayloadSize bytes) into
@@ -195,8 +199,172 @@ namespace Corvane2Managed
         {
             if (pinnedBuffer == IntPtr.Zero)
                 throw new ArgumentNullException("pinnedBuffer");
-            return (CameraStatus)NativeCamera.GrabRawFrame(Kind, m_camera, pinnedBuffer, bufferSize, timeoutMs);
+            return (CameraStatus)NativeCamera.GrabRawFrame(Handle, pinnedBuffer, bufferSize, timeoutMs);
         }
+
+        /// <summary>Completed, incomplete and lost frames since the camera was opened.</summary>
+        internal ulong[] FrameStatistics { get { ulong[] v; GetFrameStatistics(out v); return v; } }
+        internal CameraStatus GetFrameStatistics(out ulong[] counts)
+        {
+            counts = new ulong[3];
+            var status = (CameraStatus)NativeCamera.GetFrameStatistics(Handle, counts);
+            if (status != CameraStatus.Ok)
+                Array.Clear(counts, 0, counts.Length);
+            return status;
+        }
+
+        internal int PayloadSize { get { int v; GetPayloadSize(out v); return v; } }
+        internal CameraStatus GetPayloadSize(out int value)
+        {
+            ulong size;
+            var status = (CameraStatus)NativeCamera.GetPayloadSize(Handle, out size);
+            value = status == CameraStatus.Ok ? (int)Math.Min(size, (ulong)int.MaxValue) : 0;
+            return status;
+        }
+
+        internal double FrameRate { get { double v; GetFrameRate(out v); return v; } }
+        internal CameraStatus GetFrameRate(out double value) { return Number(NativeCamera.GetFrameRate, out value); }
+        internal CameraStatus SetFrameRate(double framesPerSecond)
+        {
+            return (CameraStatus)NativeCamera.SetFrameRate(Handle, framesPerSecond);
+        }
+
+        // --- image format ---------------------------------------------------------------------
+
+        internal int Width { get { int v; GetWidth(out v); return v; } }
+        internal int Height { get { int v; GetHeight(out v); return v; } }
+        internal int SensorWidth { get { int v; GetSensorWidth(out v); return v; } }
+        internal int SensorHeight { get { int v; GetSensorHeight(out v); return v; } }
+        internal int OffsetX { get { int v; GetOffsetX(out v); return v; } }
+        internal int OffsetY { get { int v; GetOffsetY(out v); return v; } }
+        internal CameraStatus GetWidth(out int value) { return Count(NativeCamera.GetWidth, out value); }
+        internal CameraStatus GetHeight(out int value) { return Count(NativeCamera.GetHeight, out value); }
+        internal CameraStatus GetSensorWidth(out int value) { return Count(NativeCamera.GetSensorWidth, out value); }
+        internal CameraStatus GetSensorHeight(out int value) { return Count(NativeCamera.GetSensorHeight, out value); }
+        internal CameraStatus GetOffsetX(out int value) { return Count(NativeCamera.GetOffsetX, out value); }
+        internal CameraStatus GetOffsetY(out int value) { return Count(NativeCamera.GetOffsetY, out value); }
+        internal CameraStatus SetWidth(int width) { return SetCount(NativeCamera.SetWidth, width); }
+        internal CameraStatus SetHeight(int height) { return SetCount(NativeCamera.SetHeight, height); }
+        internal CameraStatus SetOffsetX(int offsetX) { return SetCount(NativeCamera.SetOffsetX, offsetX); }
+        internal CameraStatus SetOffsetY(int offsetY) { return SetCount(NativeCamera.SetOffsetY, offsetY); }
+
+        internal CameraPixelFormat PixelFormat { get { CameraPixelFormat v; GetPixelFormat(out v); return v; } }
+        internal CameraStatus GetPixelFormat(out CameraPixelFormat value)
+        {
+            int format;
+            var status = (CameraStatus)NativeCamera.GetPixelFormat(Handle, out format);
+            value = status == CameraStatus.Ok ? (CameraPixelFormat)format : CameraPixelFormat.Mono8;
+            return status;
+        }
+        internal CameraStatus SetPixelFormat(CameraPixelFormat format)
+        {
+            return (CameraStatus)NativeCamera.SetPixelFormat(Handle, (int)format);
+        }
+
+        // --- exposure (microseconds) ----------------------------------------------------------
+
+        internal double ExposureTime { get { double v; GetExposureTime(out v); return v; } }
+        internal double ExposureTimeMin { get { double v; GetExposureTimeMin(out v); return v; } }
+        internal double ExposureTimeMax { get { double v; GetExposureTimeMax(out v); return v; } }
+        internal CameraStatus GetExposureTime(out double value) { return Number(NativeCamera.GetExposureTime, out value); }
+        internal CameraStatus GetExposureTimeMin(out double value) { return Number(NativeCamera.GetExposureTimeMin, out value); }
+        internal CameraStatus GetExposureTimeMax(out double value) { return Number(NativeCamera.GetExposureTimeMax, out value); }
+        internal CameraStatus SetExposureTime(double microseconds)
+        {
+            return (CameraStatus)NativeCamera.SetExposureTime(Handle, microseconds);
+        }
+
+        internal bool AutoExposure { get { bool v; GetAutoExposure(out v); return v; } }
+        internal CameraStatus GetAutoExposure(out bool value) { return Truth(NativeCamera.GetAutoExposure, out value); }
+        internal CameraStatus SetAutoExposure(bool enabled)
+        {
+            return (CameraStatus)NativeCamera.SetAutoExposure(Handle, enabled ? 1 : 0);
+        }
+
+        // --- gain (GainUnit) ------------------------------------------------------------------
+
+        internal double Gain { get { double v; GetGain(out v); return v; } }
+        internal double GainMin { get { double v; GetGainMin(out v); return v; } }
+        internal double GainMax { get { double v; GetGainMax(out v); return v; } }
+        internal CameraStatus GetGain(out double value) { return Number(NativeCamera.GetGain, out value); }
+        internal CameraStatus GetGainMin(out double value) { return Number(NativeCamera.GetGainMin, out value); }
+        internal CameraStatus GetGainMax(out double value) { return Number(NativeCamera.GetGainMax, out value); }
+        internal CameraStatus SetGain(double decibels)
+        {
+            return (CameraStatus)NativeCamera.SetGain(Handle, decibels);
+        }
+
+        /// <summary>Whether auto gain is on; null when the camera has none.</summary>
+        internal bool? AutoGain
+        {
+            get {
+                bool enabled;
+                if (GetAutoGain(out enabled) != CameraStatus.Ok)
+                    return null;
+                return enabled;
+            }
+        }
+        internal CameraStatus GetAutoGain(out bool value) { return Truth(NativeCamera.GetAutoGain, out value); }
+        internal CameraStatus SetAutoGain(bool enabled)
+        {
+            return (CameraStatus)NativeCamera.SetAutoGain(Handle, enabled ? 1 : 0);
+        }
+
+        // --- trigger --------------------------------------------------------------------------
+
+        internal bool TriggerMode { get { bool v; GetTriggerMode(out v); return v; } }
+        internal CameraStatus GetTriggerMode(out bool value) { return Truth(NativeCamera.GetTriggerMode, out value); }
+        internal CameraStatus SetTriggerMode(bool enabled)
+        {
+            return (CameraStatus)NativeCamera.SetTriggerMode(Handle, enabled ? 1 : 0);
+        }
+
+        internal CameraTriggerSource TriggerSource { get { CameraTriggerSource v; GetTriggerSource(out v); return v; } }
+        internal CameraStatus GetTriggerSource(out CameraTriggerSource value)
+        {
+            int source;
+            var status = (CameraStatus)NativeCamera.GetTriggerSource(Handle, out source);
+            value = status == CameraStatus.Ok ? (CameraTriggerSource)source : CameraTriggerSource.Software;
+            return status;
+        }
+        internal CameraStatus SetTriggerSource(CameraTriggerSource source)
+        {
+            return (CameraStatus)NativeCamera.SetTriggerSource(Handle, (int)source);
+        }
+        internal CameraStatus ExecuteSoftwareTrigger()
+        {
+            return (CameraStatus)NativeCamera.ExecuteSoftwareTrigger(Handle);
+        }
+
+        // --- digital I/O ----------------------------------------------------------------------
+
+        internal int LineCount { get { int v; GetLineCount(out v); return v; } }
+        internal CameraStatus GetLineCount(out int value) { return Count(NativeCamera.GetLineCount, out value); }
+        /// <summary>The level of line `line`; OutOfRange for a line the camera lacks.</summary>
+        internal CameraStatus GetLineState(int line, out bool high)
+        {
+            high = false;
+            if (line < 0)
+                return CameraStatus.OutOfRange;
+            int level;
+            var status = (CameraStatus)NativeCamera.GetLineState(Handle, (uint)line, out level);
+            high = status == CameraStatus.Ok && level != 0;
+            return status;
+        }
+        internal CameraStatus SetOutputLine(int line, bool high)
+        {
+            if (line < 0)
+                return CameraStatus.OutOfRange;
+            return (CameraStatus)NativeCamera.SetOutputLine(Handle, (uint)line, high ? 1 : 0);
+        }
+
+        // --- status ---------------------------------------------------------------------------
+
+        /// <summary>The camera's temperature in degrees Celsius.</summary>
+        internal double Temperature { get { double v; GetTemperature(out v); return v; } }
+        internal CameraStatus GetTemperature(out double value) { return Number(NativeCamera.GetTemperature, out value); }
+
+        // --- the camera list ------------------------------------------------------------------
 
         /// <summary>Searches for cameras (waiting at most timeoutMs); the list then holds them.</summary>
         internal static void DiscoverCameras(uint timeoutMs)
@@ -211,9 +379,11 @@ namespace Corvane2Managed
             var cameras = new ManagedCameraBase[count];
             int found = 0;
             for (uint i = 0; i < count; ++i) {
+                IntPtr handle;
                 int kind;
                 IntPtr view;
-                if (NativeCamera.At(i, out kind, out view) != (int)CameraStatus.Ok)
+                if (NativeCamera.At(i, out handle) != (int)CameraStatus.Ok ||
+                    NativeCamera.GetView(handle, out kind, out view) != (int)CameraStatus.Ok)
                     continue;
                 ManagedCameraBase camera = Create(kind);
                 if (camera == null)
@@ -234,20 +404,61 @@ namespace Corvane2Managed
             }
         }
 
-        delegate int TextFunction(int kind, IntPtr view, byte[] buffer, int capacity);
+        // --- the shapes of the entry points ---------------------------------------------------
 
-        // The text functions return the full length and copy what fits: retry once with room for it.
-        string ReadText(TextFunction function)
+        delegate int TextFunction(IntPtr camera, byte[] buffer, int capacity, out int length);
+        delegate int NumberFunction(IntPtr camera, out double value);
+        delegate int CountFunction(IntPtr camera, out uint value);
+        delegate int TruthFunction(IntPtr camera, out int value);
+        delegate int SetCountFunction(IntPtr camera, uint value);
+
+        // A text that did not fit is read again with room for its full length (it may change in
+        // between: a few tries).
+        CameraStatus ReadText(TextFunction function, out string text)
         {
+            IntPtr handle = Handle;
             var buffer = new byte[128];
-            int length = function(Kind, m_camera, buffer, buffer.Length);
-            if (length >= buffer.Length) {
+            int length;
+            var status = (CameraStatus)function(handle, buffer, buffer.Length, out length);
+            for (int tries = 0; status == CameraStatus.BufferTooSmall && length >= buffer.Length && tries < 3; ++tries) {
                 buffer = new byte[length + 1];
-                length = function(Kind, m_camera, buffer, buffer.Length);
+                status = (CameraStatus)function(handle, buffer, buffer.Length, out length);
             }
-            if (length <= 0)
-                return string.Empty;
-            return Encoding.UTF8.GetString(buffer, 0, Math.Min(length, buffer.Length - 1));
+            int copied = Math.Min(Math.Max(length, 0), buffer.Length - 1);
+            text = copied > 0 && (status == CameraStatus.Ok || status == CameraStatus.BufferTooSmall)
+                ? Encoding.UTF8.GetString(buffer, 0, copied) : string.Empty;
+            return status;
+        }
+
+        CameraStatus Number(NumberFunction function, out double value)
+        {
+            var status = (CameraStatus)function(Handle, out value);
+            if (status != CameraStatus.Ok)
+                value = 0;
+            return status;
+        }
+
+        CameraStatus Count(CountFunction function, out int value)
+        {
+            uint count;
+            var status = (CameraStatus)function(Handle, out count);
+            value = status == CameraStatus.Ok ? (int)Math.Min(count, (uint)int.MaxValue) : 0;
+            return status;
+        }
+
+        CameraStatus Truth(TruthFunction function, out bool value)
+        {
+            int truth;
+            var status = (CameraStatus)function(Handle, out truth);
+            value = status == CameraStatus.Ok && truth != 0;
+            return status;
+        }
+
+        CameraStatus SetCount(SetCountFunction function, int value)
+        {
+            if (value < 0)
+                return CameraStatus.OutOfRange;
+            return (CameraStatus)function(Handle, (uint)value);
         }
     }
 
