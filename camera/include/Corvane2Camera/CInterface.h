@@ -175,4 +175,9 @@ CORVANE2CAMERA_OPERATIONS(CORVANE2CAMERA_C_TEXT, CORVANE2CAMERA_C_VALUE, CORVANE
 #undef CORVANE2CAMERA_C_ACTION
 #undef CORVANE2CAMERA_C_GRAB
 #undef CORVANE2CAMERA_C_NONE
+
+// --- availability -------------------------------------------------------------------------------
+/// Whether the camera can be opened now: 0 Available, 1 InUseElsewhere, 2 Unreachable
+/// (Corvane2Camera::CameraAvailability).
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAvailability(Corvane2Camera_Handle camera, std::int32_t* availability);
 }
