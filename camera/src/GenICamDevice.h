@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -38,6 +39,7 @@
 // Aravis's types, declared here so that this header needs no Aravis header.
 typedef struct _ArvCamera ArvCamera;
 typedef struct _ArvDevice ArvDevice;
+typedef struct _ArvGvDevice ArvGvDevice;
 typedef struct _ArvStream ArvStream;
 typedef struct _ArvBuffer ArvBuffer;
 typedef struct _GError GError;
@@ -137,6 +139,13 @@ public:
     double GetTemperature() const;
     Corvane2::CameraStatus GetLastStatus() const;
 
+    /// GigE Vision only (GigENetwork.cpp): runs `call` on the open device with the device mutex
+    /// held. NotSupported for other cameras, NotOpen/ControlLost when the device cannot be used,
+    /// else the status of the error `call` leaves.
+    Corvane2::CameraStatus WithGvDevice(const std::function<void(ArvGvDevice*, GError**)>& call);
+    /// The stream packet size chosen at the last Open (0 for USB3 Vision).
+    std::uint32_t PacketSize() const;
+
 private:
     // Feature names chosen at Open: the first of each list that the camera implements, or null.
     struct Features {
@@ -192,6 +201,7 @@ private:
     std::string m_address; // where Open connects a GigE camera
     std::atomic<const char*> m_addressText;
     std::atomic<bool> m_lost{false};
+    std::atomic<std::uint32_t> m_packetSize{0};
     mutable std::atomic<Corvane2::CameraStatus> m_lastStatus{Corvane2::CameraStatus::Ok};
 
     // Streaming. m_stream and m_streamThread change only with m_mutex held.
