@@ -5,6 +5,7 @@
 #include "CameraList.h"
 #include "GenICamDevice.h"
 #include "GigENetworkPrivate.h"
+#include "TestHooks.h"
 
 #include <arv.h>
 
@@ -12,6 +13,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -69,42 +71,63 @@ Discovery& TheDiscovery()
     return *discovery;
 }
 
+// Aravis's in-process Fake interface, listed through the non-GigE path: tests only.
+std::atomic<bool> g_listFakeInterface{false};
+
 void DiscoverOnce()
 {
-    std::vector<DeviceInfo> found;
+    struct Found {
+        DeviceInfo info;
+        GigEAnswer answer;
+        bool gigE = false;
+    };
+    std::vector<Found> found;
     {
+        // USB3 Vision (and the Fake interface when a test enabled it) through Aravis's device
+        // list. GigE Vision cameras come from our own discovery below, which also tells the
+        // interface and subnet of each answer.
         std::lock_guard lock(AravisSystemMutex());
+        static const bool gigEOff = (arv_disable_interface("GigEVision"), true);
+        (void)gigEOff;
         arv_update_device_list();
         const unsigned count = arv_get_n_devices();
         for (unsigned i = 0; i < count; ++i) {
             const std::string protocol = Bounded(arv_get_device_protocol(i));
-            DeviceInfo info;
-            if (protocol == "GigEVision")
-                info.protocol = Protocol::GigEVision;
-            else if (protocol == "USB3Vision")
-                info.protocol = Protocol::Usb3Vision;
-            else
-                continue; // Aravis's in-process test interface, never enabled here
-            info.vendor = Bounded(arv_get_device_vendor(i));
-            info.model = Bounded(arv_get_device_model(i));
-            info.serial = Bounded(arv_get_device_serial_nbr(i));
-            info.deviceId = Bounded(arv_get_device_id(i));
-            if (info.protocol == Protocol::GigEVision)
-                info.address = Bounded(arv_get_device_address(i));
-            found.push_back(std::move(info));
+            const bool fake = g_listFakeInterface && Bounded(arv_get_device_id(i)).rfind("Fake_", 0) == 0;
+            if (protocol != "USB3Vision" && !fake)
+                continue;
+            Found f;
+            f.info.protocol = Protocol::Usb3Vision; // opened by device id (arv_open_device)
+            f.info.vendor = Bounded(arv_get_device_vendor(i));
+            f.info.model = Bounded(arv_get_device_model(i));
+            f.info.serial = Bounded(arv_get_device_serial_nbr(i));
+            f.info.deviceId = Bounded(arv_get_device_id(i));
+            found.push_back(std::move(f));
         }
+    }
+    for (GigEAnswer& answer : DiscoverGigE(std::chrono::milliseconds(1000))) {
+        Found f;
+        f.gigE = true;
+        f.info.protocol = Protocol::GigEVision;
+        f.info.vendor = Bounded(answer.vendor.c_str());
+        f.info.model = Bounded(answer.model.c_str());
+        f.info.serial = Bounded(answer.serial.c_str());
+        f.info.deviceId = f.info.vendor + "-" + f.info.model + "-" + f.info.serial;
+        f.info.address = AddressText(answer.address);
+        f.answer = std::move(answer);
+        found.push_back(std::move(f));
     }
     // One search lists its cameras in a fixed order (Aravis's own order is a hash table's): GigE
     // Vision by address, then USB3 Vision by serial number.
-    auto key = [](const DeviceInfo& info) {
-        in_addr address{};
-        inet_pton(AF_INET, info.address.c_str(), &address);
-        return std::make_tuple(info.protocol == Protocol::GigEVision ? 0 : 1, ntohl(address.s_addr), info.serial,
-                               info.deviceId);
+    auto key = [](const Found& f) {
+        return std::make_tuple(f.gigE ? 0 : 1, f.answer.address, f.info.serial, f.info.deviceId);
     };
-    std::sort(found.begin(), found.end(), [&](const DeviceInfo& a, const DeviceInfo& b) { return key(a) < key(b); });
-    for (const DeviceInfo& info : found)
-        Enlist(info);
+    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) { return key(a) < key(b); });
+    for (const Found& f : found) {
+        Corvane2::CameraBase* listed = Enlist(f.info);
+        if (f.gigE && listed != nullptr)
+            KeepNetworkRecord(listed, f.answer, InLocalSubnet(f.answer.address));
+    }
 }
 
 // Refuses what is not one host: a "unicast" to these would reach many machines or none.
@@ -237,6 +260,11 @@ Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled)
     return extras != nullptr ? extras->SetAutoGain(enabled) : Corvane2::CameraStatus::NotSupported;
 }
 
+CameraAvailability GetCameraAvailability(const Corvane2::CameraBase* camera)
+{
+    return detail::IsUnreachable(camera) ? CameraAvailability::Unreachable : CameraAvailability::Available;
+}
+
 FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera)
 {
     if (const detail::CameraExtras* extras = detail::ExtrasOf(camera))
@@ -248,3 +276,14 @@ FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera)
 }
 
 } // namespace Corvane2Camera
+
+namespace Corvane2Camera::detail {
+
+void ListAravisFakeInterfaceForTests()
+{
+    std::lock_guard lock(AravisSystemMutex());
+    arv_enable_interface("Fake");
+    g_listFakeInterface = true;
+}
+
+} // namespace Corvane2Camera::detail

@@ -122,6 +122,10 @@ CameraStatus GenICamDevice::Open()
                 return name;
         return nullptr;
     };
+    // The largest stream packet that reaches this machine, where the camera can fire a test packet.
+    ErrorHolder packetError;
+    m_packetSize = ARV_IS_GV_DEVICE(m_device) ? arv_camera_gv_auto_packet_size(camera, &packetError) : 0;
+
     m_features = Features{};
     m_features.exposure = pick({"ExposureTime", "ExposureTimeAbs"});
     m_features.gain = pick({"Gain", "GainRaw"});

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -40,6 +41,7 @@
 // Aravis's types, declared here so that this header needs no Aravis header.
 typedef struct _ArvCamera ArvCamera;
 typedef struct _ArvDevice ArvDevice;
+typedef struct _ArvGvDevice ArvGvDevice;
 typedef struct _ArvStream ArvStream;
 typedef struct _ArvBuffer ArvBuffer;
 typedef struct _GError GError;
@@ -78,6 +80,13 @@ public:
     // (valid for the life of the object); GainUnit is "dB" when the camera has Gain, "raw" when it
     // has GainRaw only, "dB" before Open.
     CORVANE2CAMERA_BACKEND_OPERATIONS
+
+    /// GigE Vision only (GigENetwork.cpp): runs `call` on the open device with the device mutex
+    /// held. NotSupported for other cameras, NotOpen/ControlLost when the device cannot be used,
+    /// else the status of the error `call` leaves.
+    Corvane2::CameraStatus WithGvDevice(const std::function<void(ArvGvDevice*, GError**)>& call);
+    /// The stream packet size chosen at the last Open (0 for USB3 Vision).
+    std::uint32_t PacketSize() const;
 
 private:
     // Feature names chosen at Open: the first of each list that the camera implements, or null.
@@ -134,6 +143,7 @@ private:
     std::string m_address; // where Open connects a GigE camera
     std::atomic<const char*> m_addressText;
     std::atomic<bool> m_lost{false};
+    std::atomic<std::uint32_t> m_packetSize{0};
     mutable std::atomic<Corvane2::CameraStatus> m_lastStatus{Corvane2::CameraStatus::Ok};
 
     // Streaming. m_stream and m_streamThread change only with m_mutex held.

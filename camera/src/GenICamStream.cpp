@@ -268,7 +268,9 @@ std::uint64_t GenICamDevice::GetFrameCount() const
 FrameStatistics GenICamDevice::GetFrameStatistics() const
 {
     std::lock_guard frames(m_frameMutex);
-    return FrameStatistics{m_completed, m_incomplete, m_lostFrames};
+    FrameStatistics statistics{m_completed, m_incomplete, m_lostFrames};
+    statistics.packetSize = PacketSize();
+    return statistics;
 }
 
 CameraStatus GenICamDevice::GetPayloadSize(std::size_t* value) const

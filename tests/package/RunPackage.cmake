@@ -148,6 +148,16 @@ run(${CXX} -std=c++20 -shared -fPIC ${TEST_DIR}/ProbeInstructions.cpp -o ${shim}
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/standalone -B ${WORK_DIR}/app-build
     -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_CXX_COMPILER=${CXX})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/app-build)
+# The program in the user's build tree: its RUNPATH names the package's folder and nothing else; an
+# empty entry would make the loader search the working folder too.
+run(${READELF} -d ${WORK_DIR}/app-build/camera-app)
+if(NOT last_output MATCHES "\\(RUNPATH\\)[^\n]*\\[([^]\n]*)\\]")
+    message(FATAL_ERROR "the example in its build tree has no RUNPATH:\n${last_output}")
+endif()
+set(build_runpath "${CMAKE_MATCH_1}")
+if(NOT build_runpath STREQUAL "${pkglibdir}")
+    message(FATAL_ERROR "the example in its build tree has RUNPATH [${build_runpath}], not [${pkglibdir}]")
+endif()
 run(${CMAKE_COMMAND} --install ${WORK_DIR}/app-build --prefix ${WORK_DIR}/app)
 set(cmake_app ${WORK_DIR}/app/bin/camera-app)
 run(${READELF} -d ${cmake_app})

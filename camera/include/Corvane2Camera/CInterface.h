@@ -176,8 +176,36 @@ CORVANE2CAMERA_OPERATIONS(CORVANE2CAMERA_C_TEXT, CORVANE2CAMERA_C_VALUE, CORVANE
 #undef CORVANE2CAMERA_C_GRAB
 #undef CORVANE2CAMERA_C_NONE
 
-// --- availability -------------------------------------------------------------------------------
-/// Whether the camera can be opened now: 0 Available, 1 InUseElsewhere, 2 Unreachable
-/// (Corvane2Camera::CameraAvailability).
-CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAvailability(Corvane2Camera_Handle camera, std::int32_t* availability);
+// --- GigE network set-up and availability (GigENetwork.h, Cameras.h) -----------------------------
+// Handle first, status result (5 NotSupported for a null handle), outputs by pointer; texts as
+// buffer+capacity, the full length written to *length.
+/// GetCameraAvailability: 0 Available, 1 InUseElsewhere, 2 Unreachable.
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAvailability(Corvane2Camera_Handle camera,
+                                                               std::int32_t* availability);
+/// ForceIp (gateway null or empty: none).
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_ForceIp(Corvane2Camera_Handle camera, const char* ip,
+                                                       const char* mask, const char* gateway);
+/// CameraSubnetMask, CameraMacAddress and UnreachableReason.
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetSubnetMask(Corvane2Camera_Handle camera, char* buffer,
+                                                             std::int32_t capacity, std::int32_t* length);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetMacAddress(Corvane2Camera_Handle camera, char* buffer,
+                                                             std::int32_t capacity, std::int32_t* length);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetUnreachableReason(Corvane2Camera_Handle camera, char* buffer,
+                                                                    std::int32_t capacity, std::int32_t* length);
+/// GetCurrentIp / GetPersistentIp: three buffers of `capacity` bytes each (16 hold any address;
+/// less answers BufferTooSmall).
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetCurrentIp(Corvane2Camera_Handle camera, char* address, char* mask,
+                                                            char* gateway, std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetPersistentIp(Corvane2Camera_Handle camera, char* address,
+                                                               char* mask, char* gateway, std::int32_t capacity);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetPersistentIp(Corvane2Camera_Handle camera, const char* ip,
+                                                               const char* mask, const char* gateway);
+/// IpConfigurationMode values: 0 None, 1 PersistentIp, 2 Dhcp, 3 Lla, 4 ForceIp.
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetIpConfigurationMode(Corvane2Camera_Handle camera,
+                                                                      std::int32_t* mode);
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetIpConfigurationMode(Corvane2Camera_Handle camera,
+                                                                      std::int32_t mode);
+/// The stream packet size chosen at Open (FrameStatistics::packetSize).
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetPacketSize(Corvane2Camera_Handle camera, std::uint32_t* size);
 }
+

@@ -65,6 +65,11 @@ CORVANE2CAMERA_API bool IsControlLost(const Corvane2::CameraBase* camera);
 CORVANE2CAMERA_API Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera, bool* enabled);
 CORVANE2CAMERA_API Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled);
 
+/// Whether a listed camera can be used now. Unreachable: discovery found the GigE Vision camera
+/// outside every local subnet (GigENetwork.h: UnreachableReason, ForceIp).
+enum class CameraAvailability : std::int32_t { Available = 0, InUseElsewhere = 1, Unreachable = 2 };
+CORVANE2CAMERA_API CameraAvailability GetCameraAvailability(const Corvane2::CameraBase* camera);
+
 /// Frames of the camera's current or last acquisition that arrived incomplete (packets missing,
 /// timed out, or smaller than the image format says) or were never delivered; GetFrameCount
 /// counts complete frames only. Both counts restart at Open.
@@ -72,6 +77,10 @@ struct FrameStatistics {
     std::uint64_t completed = 0;
     std::uint64_t incomplete = 0;
     std::uint64_t lost = 0;
+    /// The stream packet size (bytes) chosen at Open for a GigE Vision camera: the largest that
+    /// reaches this machine where the camera can fire a test packet, else the camera's own; 0
+    /// for other cameras.
+    std::uint32_t packetSize = 0;
 };
 CORVANE2CAMERA_API FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera);
 
