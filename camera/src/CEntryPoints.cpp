@@ -347,4 +347,35 @@ std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view)
     return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.GetLastStatus()); });
 }
 
+// ---- Stand-ins for the camera availability and GigE network set-up entry points ----
+// (CONTRACT.md: owners `faults`/`network`; their versions replace this block.) Every camera
+// answers Available with no reason and no mask, and ForceIp answers NotSupported. Exported here
+// (no header declares them yet).
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAvailability(std::int32_t kind, void* view, std::int32_t* availability)
+{
+    if (availability != nullptr)
+        *availability = 0; // Available
+    return With(kind, view, kFailed, [](CameraBase&) { return Code(CameraStatus::Ok); });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetSubnetMask(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase&) { return ""; });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetUnreachableReason(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase&) { return ""; });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_ForceIp(std::int32_t kind, void* view, const char* ip, const char* mask,
+                                    const char* gateway)
+{
+    (void)ip;
+    (void)mask;
+    (void)gateway;
+    return With(kind, view, kFailed, [](CameraBase&) { return Code(CameraStatus::NotSupported); });
+}
+// ---- end of the stand-ins ----
+
 } // extern "C"

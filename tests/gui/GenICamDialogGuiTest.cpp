@@ -48,10 +48,13 @@ protected:
     std::vector<std::unique_ptr<FakeCamera>> m_cameras;
 };
 
-// The rectangle of row `row`'s text in the selection list (check box excluded).
-Rect RowText(std::size_t row)
+// Whether the selection list shows a row with this serial number.
+bool Lists(const DialogLayout& layout, const std::string& serial)
 {
-    return {40, 55 + 16 * static_cast<int>(row), 600, 14};
+    for (std::size_t row = 0; row < SelectionLayout::RowCount(layout); ++row)
+        if (layout.Cell(SelectionLayout::kList, static_cast<int>(row), "Serial number") == serial)
+            return true;
+    return false;
 }
 
 TEST_F(GenICamGui, SelectionDialogListsCamerasFoundInTheBackgroundAndOnRefresh)
@@ -70,18 +73,27 @@ TEST_F(GenICamGui, SelectionDialogListsCamerasFoundInTheBackgroundAndOnRefresh)
                          [&] { dialog.ShowModal(&ok, guids, &count); });
     const std::optional<Window> window = FindWindow(title, 20s);
     ASSERT_TRUE(window) << "no window within 20 s";
-    // Both cameras appear once the search that the dialog started has ended.
-    EXPECT_TRUE(WaitPainted(*window, RowText(1), 64, 10s)) << "second row never appeared";
+    // Both cameras appear once the search that the dialog started has ended, as GigE Vision
+    // cameras with their addresses.
+    std::string error;
+    std::optional<DialogLayout> layout = WaitLayout(*window, [](const DialogLayout& l) {
+        return Lists(l, "C2-GUI-A") && Lists(l, "C2-GUI-B");
+    }, 10s, &error);
+    ASSERT_TRUE(layout) << "the two cameras were not listed: " << error;
+    EXPECT_EQ(layout->Cell(SelectionLayout::kList, 0, "Protocol"), "GigE Vision");
+    EXPECT_EQ(layout->Cell(SelectionLayout::kList, 0, "Address"), "127.0.0.2");
+    EXPECT_EQ(layout->Cell(SelectionLayout::kList, 1, "Address"), "127.0.0.3");
 
     // A camera that comes later is listed after Refresh.
     StartCamera("127.0.0.4", "C2-GUI-C");
-    EXPECT_TRUE(ClickAt(*window, 432, 274)) << "Refresh";
-    EXPECT_TRUE(WaitPainted(*window, RowText(2), 64, 10s)) << "third row never appeared";
+    EXPECT_TRUE(ClickAt(*window, SelectionLayout::Centre(*layout, SelectionLayout::kRefresh))) << "Refresh";
+    layout = WaitLayout(*window, [](const DialogLayout& l) { return Lists(l, "C2-GUI-C"); }, 10s, &error);
+    ASSERT_TRUE(layout) << "the third camera was not listed: " << error;
 
     for (std::size_t row = 0; row < 3; ++row)
-        EXPECT_TRUE(ClickAt(*window, SelectionLayout::CheckBox(row)));
+        EXPECT_TRUE(ClickAt(*window, SelectionLayout::CheckBox(*layout, row)));
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(ClickAt(*window, SelectionLayout::kOk));
+    EXPECT_TRUE(ClickAt(*window, SelectionLayout::Centre(*layout, SelectionLayout::kOk)));
     ASSERT_TRUE(modal.WaitFor(10s)) << "OK did not end the dialog";
     EXPECT_TRUE(ok);
     ASSERT_EQ(count, 3u);

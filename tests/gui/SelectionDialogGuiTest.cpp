@@ -52,7 +52,7 @@ struct Outcome {
 // (the opposite of the expected answer) and every record as a marker, so unwritten ones show.
 class SelectionDialogGui : public InXServer<> {
 protected:
-    Outcome Run(const std::vector<std::size_t>& rows, Point button, bool initialOk)
+    Outcome Run(const std::vector<std::size_t>& rows, const std::string& button, bool initialOk)
     {
         Outcome out;
         out.ok = initialOk;
@@ -72,14 +72,21 @@ protected:
             ADD_FAILURE() << "no window \"" << title << "\" within 20 s";
             return out;  // the BackgroundCall ends the process: nothing can close the dialog
         }
-        EXPECT_EQ(window->width, Layout::kWidth);
-        EXPECT_EQ(window->height, Layout::kHeight);
-        EXPECT_TRUE(WaitPainted(*window, Layout::kList, 64, 10s)) << "the camera list was not drawn";
+        std::string error;
+        const std::optional<DialogLayout> layout = WaitLayout(*window, [](const DialogLayout& l) {
+            return Layout::RowCount(l) >= 6;
+        }, 10s, &error);
+        if (!layout) {
+            ADD_FAILURE() << "the simulated cameras were not listed: " << error;
+            PressKey(*window, "Escape");
+            modal.WaitFor(10s);
+            return out;
+        }
         EXPECT_FALSE(modal.Done()) << "ShowModal returned while the dialog was shown";
         for (std::size_t row : rows) {
-            EXPECT_TRUE(ClickAt(*window, Layout::CheckBox(row))) << "row " << row;
+            EXPECT_TRUE(ClickAt(*window, Layout::CheckBox(*layout, row))) << "row " << row;
         }
-        EXPECT_TRUE(ClickAt(*window, button));
+        EXPECT_TRUE(ClickAt(*window, Layout::Centre(*layout, button)));
         const bool returned = modal.WaitFor(10s);
         EXPECT_TRUE(returned) << "ShowModal did not return within 10 s of the click";
         if (returned) {

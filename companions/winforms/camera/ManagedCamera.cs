@@ -21,6 +21,16 @@ namespace Corvane2Managed
         BayerBG8 = 6,
     }
 
+    // ---- Stand-in (CONTRACT.md; replaced by the owners' version) ----
+    /// <summary>Whether a camera can be used now.</summary>
+    internal enum CameraAvailability
+    {
+        Available = 0,
+        InUseElsewhere = 1,
+        Unreachable = 2,
+    }
+    // ---- end of the stand-in ----
+
     /// <summary>A camera identifier: four 32-bit words.</summary>
     public class ManagedZVTGuid
     {
@@ -197,6 +207,29 @@ namespace Corvane2Managed
                 throw new ArgumentNullException("pinnedBuffer");
             return (CameraStatus)NativeCamera.GrabRawFrame(Kind, m_camera, pinnedBuffer, bufferSize, timeoutMs);
         }
+
+        // ---- Stand-ins for the availability and network set-up members (CONTRACT.md; replaced
+        // by the owners' versions) ----
+        /// <summary>Whether the camera can be used: Available unless the camera library says otherwise.</summary>
+        internal CameraAvailability Availability
+        {
+            get {
+                int availability;
+                if (NativeCamera.GetAvailability(Kind, m_camera, out availability) != (int)CameraStatus.Ok)
+                    return CameraAvailability.Available;
+                return (CameraAvailability)availability;
+            }
+        }
+        /// <summary>The subnet mask discovery reported (GigE Vision), else empty.</summary>
+        internal string SubnetMask { get { return ReadText(NativeCamera.GetSubnetMask); } }
+        /// <summary>Empty when the camera is reachable, else why not, as a sentence for people.</summary>
+        internal string UnreachableReason { get { return ReadText(NativeCamera.GetUnreachableReason); } }
+        /// <summary>Gives a GigE Vision camera this address, mask and gateway (dotted IPv4).</summary>
+        internal CameraStatus ForceIp(string ip, string mask, string gateway)
+        {
+            return (CameraStatus)NativeCamera.ForceIp(Kind, m_camera, ip ?? "", mask ?? "", gateway ?? "");
+        }
+        // ---- end of the stand-ins ----
 
         /// <summary>Searches for cameras (waiting at most timeoutMs); the list then holds them.</summary>
         internal static void DiscoverCameras(uint timeoutMs)

@@ -148,5 +148,20 @@ namespace Corvane2Managed
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_GetLastStatus")]
         internal static extern int GetLastStatus(int kind, IntPtr view);
+
+        // ---- Stand-ins for the availability and network set-up entry points (CONTRACT.md;
+        // replaced by the owners' versions) ----
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetAvailability")]
+        internal static extern int GetAvailability(int kind, IntPtr view, out int availability);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetSubnetMask")]
+        internal static extern int GetSubnetMask(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetUnreachableReason")]
+        internal static extern int GetUnreachableReason(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_ForceIp")]
+        internal static extern int ForceIp(int kind, IntPtr view, string ip, string mask, string gateway);
+        // ---- end of the stand-ins ----
     }
 }
