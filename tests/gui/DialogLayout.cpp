@@ -176,12 +176,13 @@ std::optional<DialogLayout> ReadLayout(const Window& window, std::string* error)
     std::string line;
     while (std::getline(lines, line)) {
         const std::vector<std::string> f = Fields(line);
-        if (f[0] == "control" && f.size() >= 6) {
+        if (f[0] == "control" && f.size() >= 7) {
             LaidOutControl c;
             c.name = f[1];
             c.neededWidth = Number(f[3]);
             c.neededHeight = Number(f[4]);
-            c.text = f[5];
+            c.enabled = f[5] == "1";
+            c.text = f[6];
             // Mono gives each control an outer window holding the client window it names.
             const ::Window client = std::strtoul(f[2].c_str(), nullptr, 10);
             ::Window outer = 0, holder = 0;

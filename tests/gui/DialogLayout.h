@@ -35,6 +35,7 @@ struct LaidOutControl {
     unsigned long parent = 0;  // the X window holding the control (siblings share it)
     int neededWidth = 0;       // what its text needs to be shown uncut (0: no need reported)
     int neededHeight = 0;
+    bool enabled = true;
 };
 
 struct ListColumn {

@@ -4,11 +4,11 @@
 // read each control's geometry from the X server, through the window named here; the report adds
 // only what the server cannot know: which control a window is, the size its text needs, the list
 // columns and cells, and which control has the focus. One line per item, fields split by tabs:
-//   control <name> <x window> <needed width> <needed height> <text>
+//   control <name> <x window> <needed width> <needed height> <enabled 0/1> <text>
 //   column  <list name> <index> <left> <width> <needed width> <header>
 //   cell    <list name> <row> <column> <needed width> <text>
 //   row     <list name> <row> <x> <y> <width> <height> <checked 0/1>  (in the list's client window)
-//   focus   <name>
+//   focus   <name>   (the active control: the one that takes the keys)
 // Without the variable nothing is reported and no timer runs.
 using System;
 using System.Drawing;
@@ -107,16 +107,12 @@ namespace Corvane2Managed.Gui
             }
         }
 
-        static Control Focused(Control container)
+        // The control that takes the keys while the window has the keyboard.
+        static Control Focused(ContainerControl container)
         {
-            foreach (Control c in container.Controls) {
-                if (c.Focused)
-                    return c;
-                Control inner = Focused(c);
-                if (inner != null)
-                    return inner;
-            }
-            return null;
+            Control active = container.ActiveControl;
+            var inner = active as ContainerControl;
+            return inner != null && inner.ActiveControl != null ? Focused(inner) : active;
         }
 
         static void Describe(Control container, StringBuilder text)
@@ -126,8 +122,8 @@ namespace Corvane2Managed.Gui
                     continue;
                 var list = c as ListView;
                 Size needed = Needed(c);
-                text.AppendFormat(CultureInfo.InvariantCulture, "control\t{0}\t{1}\t{2}\t{3}\t{4}\n",
-                                  c.Name, c.Handle.ToInt64(), needed.Width, needed.Height,
+                text.AppendFormat(CultureInfo.InvariantCulture, "control\t{0}\t{1}\t{2}\t{3}\t{4}\t{5}\n",
+                                  c.Name, c.Handle.ToInt64(), needed.Width, needed.Height, c.Enabled ? 1 : 0,
                                   list != null ? "" : OneLine(c.Text));
                 if (list != null)
                     DescribeList(list, text);

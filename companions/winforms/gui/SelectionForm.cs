@@ -393,8 +393,14 @@ namespace Corvane2Managed.Gui
                     else
                         added.Add(NewItem(row));
                 }
+                bool wasEmpty = m_list.Items.Count == 0;
                 if (added.Count > 0)
                     m_list.Items.AddRange(added.ToArray());
+                if (wasEmpty && m_list.Items.Count > 0) {
+                    // The first cameras found: the first is selected, as when the dialog opens.
+                    m_list.Items[0].Selected = true;
+                    m_list.Items[0].Focused = true;
+                }
                 SizeColumns();
             } finally {
                 m_list.EndUpdate();
