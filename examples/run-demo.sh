@@ -39,7 +39,7 @@ select_title='Corvane2 demo - select cameras'    # the titles the demo sets
 control_title='Corvane2 demo - camera control'
 # Offsets inside the dialogs (companions/winforms/README.md).
 row_check_x=22 row_text_x=100 row_check_y0=62 row_height=16
-ok_button=(528 274)
+ok_button=(648 314)        # 800 x 340 at 96 dpi
 exposure_text=(300 168)
 start_button=(72 298)
 close_button=(660 314)

@@ -7,6 +7,7 @@
 #include <Corvane2/CameraSelectionDlg.h>
 #include <Corvane2Camera/Cameras.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,10 +49,13 @@ protected:
     std::vector<std::unique_ptr<FakeCamera>> m_cameras;
 };
 
-// The rectangle of row `row`'s text in the selection list (check box excluded).
-Rect RowText(std::size_t row)
+// Whether the selection list shows a row with this serial number.
+bool Lists(const DialogLayout& layout, const std::string& serial)
 {
-    return {40, 55 + 16 * static_cast<int>(row), 600, 14};
+    for (std::size_t row = 0; row < SelectionLayout::RowCount(layout); ++row)
+        if (layout.Cell(SelectionLayout::kList, static_cast<int>(row), "Serial number") == serial)
+            return true;
+    return false;
 }
 
 TEST_F(GenICamGui, SelectionDialogListsCamerasFoundInTheBackgroundAndOnRefresh)
@@ -70,18 +74,27 @@ TEST_F(GenICamGui, SelectionDialogListsCamerasFoundInTheBackgroundAndOnRefresh)
                          [&] { dialog.ShowModal(&ok, guids, &count); });
     const std::optional<Window> window = FindWindow(title, 20s);
     ASSERT_TRUE(window) << "no window within 20 s";
-    // Both cameras appear once the search that the dialog started has ended.
-    EXPECT_TRUE(WaitPainted(*window, RowText(1), 64, 10s)) << "second row never appeared";
+    // Both cameras appear once the search that the dialog started has ended, as GigE Vision
+    // cameras with their addresses.
+    std::string error;
+    std::optional<DialogLayout> layout = WaitLayout(*window, [](const DialogLayout& l) {
+        return Lists(l, "C2-GUI-A") && Lists(l, "C2-GUI-B");
+    }, 10s, &error);
+    ASSERT_TRUE(layout) << "the two cameras were not listed: " << error;
+    EXPECT_EQ(layout->Cell(SelectionLayout::kList, 0, "Protocol"), "GigE Vision");
+    EXPECT_EQ(layout->Cell(SelectionLayout::kList, 0, "Address"), "127.0.0.2");
+    EXPECT_EQ(layout->Cell(SelectionLayout::kList, 1, "Address"), "127.0.0.3");
 
     // A camera that comes later is listed after Refresh.
     StartCamera("127.0.0.4", "C2-GUI-C");
-    EXPECT_TRUE(ClickAt(*window, 432, 274)) << "Refresh";
-    EXPECT_TRUE(WaitPainted(*window, RowText(2), 64, 10s)) << "third row never appeared";
+    EXPECT_TRUE(ClickAt(*window, SelectionLayout::Centre(*layout, SelectionLayout::kRefresh))) << "Refresh";
+    layout = WaitLayout(*window, [](const DialogLayout& l) { return Lists(l, "C2-GUI-C"); }, 10s, &error);
+    ASSERT_TRUE(layout) << "the third camera was not listed: " << error;
 
     for (std::size_t row = 0; row < 3; ++row)
-        EXPECT_TRUE(ClickAt(*window, SelectionLayout::CheckBox(row)));
+        EXPECT_TRUE(ClickAt(*window, SelectionLayout::CheckBox(*layout, row)));
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(ClickAt(*window, SelectionLayout::kOk));
+    EXPECT_TRUE(ClickAt(*window, SelectionLayout::Centre(*layout, SelectionLayout::kOk)));
     ASSERT_TRUE(modal.WaitFor(10s)) << "OK did not end the dialog";
     EXPECT_TRUE(ok);
     ASSERT_EQ(count, 3u);
@@ -93,6 +106,66 @@ TEST_F(GenICamGui, SelectionDialogListsCamerasFoundInTheBackgroundAndOnRefresh)
         serials.insert(camera->GetSerialNumber());
     }
     EXPECT_EQ(serials, (std::set<std::string>{"C2-GUI-A", "C2-GUI-B", "C2-GUI-C"}));
+}
+
+// Assign address… on a listed GigE Vision camera: the form offers the camera's address, refuses
+// a mask that is not ones followed by zeros with a sentence, and hands a sound one to the camera
+// library; the status line says what came of it.
+TEST_F(GenICamGui, SelectionDialogAssignsAnAddressThroughItsForm)
+{
+    StartCamera("127.0.0.2", "C2-GUI-F");
+    const std::string title = UniqueTitle();
+    Corvane2::CameraSelectionDlg dialog;
+    dialog.SetTitle(title.c_str());
+    bool ok = false;
+    unsigned int count = kCapacity;
+    Corvane2::ZVTGuid guids[kCapacity] = {};
+    BackgroundCall modal("CameraSelectionDlg::ShowModal", [&] { dialog.ShowModal(&ok, guids, &count); });
+    const std::optional<Window> window = FindWindow(title, 20s);
+    ASSERT_TRUE(window);
+    std::string error;
+    std::optional<DialogLayout> layout = WaitLayout(*window, [](const DialogLayout& l) {
+        const LaidOutControl* assign = l.Find(SelectionLayout::kAssign);
+        return Lists(l, "C2-GUI-F") && assign != nullptr && assign->enabled;
+    }, 10s, &error);
+    ASSERT_TRUE(layout) << "Assign address… was not offered for the GigE camera: " << error;
+    EXPECT_TRUE(PressKey(*window, "alt+a"));
+    const std::optional<Window> form = FindWindow("Assign address", 10s);
+    ASSERT_TRUE(form) << "alt+a did not open the Assign address form";
+    std::optional<DialogLayout> asked = WaitLayout(*form, [](const DialogLayout& l) {
+        const LaidOutControl* box = l.Find("addressBox");
+        return box != nullptr && box->text == "127.0.0.2";
+    }, 5s, &error);
+    ASSERT_TRUE(asked) << "the form did not offer the camera's address: " << error;
+    EXPECT_THAT(LayoutProblems(*asked), testing::IsEmpty());
+
+    const auto [maskX, maskY] = asked->Centre("maskBox");
+    EXPECT_TRUE(TypeInto(*form, maskX, maskY, "255.0.255.0"));  // Return presses OK
+    asked = WaitLayout(*form, [](const DialogLayout& l) {
+        const LaidOutControl* e = l.Find("error");
+        return e != nullptr && e->text == "The subnet mask must be ones followed by zeros, such as 255.255.255.0.";
+    }, 5s, &error);
+    EXPECT_TRUE(asked) << "no sentence for a broken mask: " << error;
+    const auto [ipX, ipY] = asked ? asked->Centre("addressBox") : std::pair<int, int>{-1, -1};
+    EXPECT_TRUE(TypeInto(*form, ipX, ipY, "127.0.0.9"));
+    EXPECT_TRUE(WindowShown("Assign address")) << "accepted with the broken mask";
+
+    // The mask typed again (once the form has grown for the sentence), the address accepted.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(TypeInto(*form, maskX, maskY, "255.255.255.0"));
+    EXPECT_TRUE(WaitWindowGone("Assign address", 5s)) << "OK did not accept a sound address";
+    // The camera library answers; either outcome is reported on the status line.
+    layout = WaitLayout(*window, [](const DialogLayout& l) {
+        const LaidOutControl* status = l.Find(SelectionLayout::kStatus);
+        return status != nullptr &&
+               (status->text.find("Fake C2-GUI-F now has the address 127.0.0.") != std::string::npos ||
+                (status->text.find("Cannot assign 127.0.0.") != std::string::npos &&
+                 status->text.find(" to Fake C2-GUI-F: ") != std::string::npos));
+    }, 10s, &error);
+    ASSERT_TRUE(layout) << "the outcome was not reported: " << error;
+    EXPECT_TRUE(ClickAt(*window, SelectionLayout::Centre(*layout, SelectionLayout::kCancel)));
+    ASSERT_TRUE(modal.WaitFor(10s));
+    EXPECT_FALSE(ok);
 }
 
 // The rightmost column of the status line that holds text (darker than the dialog's background).

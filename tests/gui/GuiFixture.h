@@ -2,6 +2,7 @@
 // and a fixture base that puts the test process on its private X server.
 #pragma once
 
+#include "DialogLayout.h"
 #include "XSession.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,36 @@ constexpr Rect kExposureBox{260, 156, 102, 24};
 constexpr Rect kPreview{384, 12, 320, 240};
 } // namespace ControlLayout
 
+// The selection dialog follows the screen's scale and its window's size: its controls are found
+// through its layout report (DialogLayout.h), by the names below.
 namespace SelectionLayout {
-constexpr int kWidth = 680, kHeight = 300;
-constexpr Point kOk{528, 274};
-constexpr Point kCancel{624, 274};
-constexpr Rect kList{12, 34, 656, 216};
-constexpr Point CheckBox(std::size_t row) { return {22, 62 + 16 * static_cast<int>(row)}; }
+constexpr const char* kList = "cameraList";
+constexpr const char* kOk = "okButton";
+constexpr const char* kCancel = "cancelButton";
+constexpr const char* kRefresh = "refreshButton";
+constexpr const char* kAssign = "assignButton";
+constexpr const char* kStatus = "status";
+constexpr const char* kProblem = "problem";
+
+/// The centre of a control of the layout; (-1, -1) when it has none of that name.
+inline Point Centre(const DialogLayout& layout, const std::string& name)
+{
+    const auto [x, y] = layout.Centre(name);
+    return {x, y};
+}
+/// The check box of a row of the camera list (Mono draws it 13 pixels wide, 2 in from the row's
+/// left end, at every scale); (-1, -1) without the row.
+inline Point CheckBox(const DialogLayout& layout, std::size_t row)
+{
+    for (const ListRow* r : layout.Rows(kList)) {
+        if (r->row == static_cast<int>(row)) {
+            return {r->bounds.x + 8, r->bounds.y + r->bounds.height / 2};
+        }
+    }
+    return {-1, -1};
+}
+/// The number of rows the camera list shows.
+inline std::size_t RowCount(const DialogLayout& layout) { return layout.Rows(kList).size(); }
 } // namespace SelectionLayout
 
 inline bool ClickAt(const Window& window, Point p) { return ClickAt(window, p.x, p.y); }

@@ -22,6 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace GuiTest {
 namespace {
 
@@ -147,6 +150,24 @@ std::string ReadLog(const std::filesystem::path& file)
 
 std::filesystem::path g_sessionDir;
 
+// What xrdb -merge would leave for Xft.dpi alone: the resource database that clients (libgdiplus
+// for the dialogs) read when they connect. The server keeps it while it runs (-noreset).
+bool AnnounceDpi(const std::string& display, int dpi, std::string* error)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) {
+        *error = "cannot connect to the test X server " + display + " to set its resolution";
+        return false;
+    }
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(x, DefaultRootWindow(x), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(x, False);
+    XCloseDisplay(x);
+    return true;
+}
+
 // A display number no other test's server uses, held for the life of the process by a lock on a
 // file named after it. Tests run in network namespaces of their own (tools/private-network),
 // where the server's sockets are invisible to each other and -displayfd alone hands every server
@@ -211,7 +232,8 @@ std::string Launch(std::string* error)
         return {};
     }
     std::vector<std::string> args = {"Xvfb", ":" + std::to_string(reserved), "-displayfd", fd,
-                                     "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                                     "-screen", "0", "1280x1024x24", "-dpi", std::to_string(ScreenDpi()),
+                                     "-nolisten", "tcp", "-noreset",
                                      "-auth", authorityPath};
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -285,6 +307,10 @@ std::string Launch(std::string* error)
     const std::string display = ":" + number;
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("XAUTHORITY", authorityPath.c_str(), 1);
+    if (!AnnounceDpi(display, ScreenDpi(), error)) {
+        return {};
+    }
+    ::setenv("CORVANE2GUI_LAYOUT_REPORT", "1", 1);
     return display;
 }
 
@@ -305,6 +331,21 @@ std::string StartXServer(std::string* error)
         *error = failure;
     }
     return display;
+}
+
+int ScreenDpi()
+{
+    const char* value = std::getenv("CORVANE2_GUI_DPI");
+    if (value == nullptr || *value == '\0') {
+        return 96;
+    }
+    char* end = nullptr;
+    const long dpi = std::strtol(value, &end, 10);
+    if (*end != '\0' || dpi < 48 || dpi > 480) {
+        std::fprintf(stderr, "GUI test: CORVANE2_GUI_DPI=\"%s\" is not a resolution from 48 to 480\n", value);
+        std::abort();
+    }
+    return static_cast<int>(dpi);
 }
 
 std::optional<Window> FindWindow(const std::string& title, Clock::duration timeout)
@@ -350,6 +391,16 @@ bool TypeInto(const Window& window, int dx, int dy, const std::string& text)
            Run("xdotool key Return 2>&1").status == 0;
 }
 
+bool PressKey(const Window& window, const std::string& keys)
+{
+    for (char c : keys) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '_' && c != ' ') {
+            return false;  // key names only
+        }
+    }
+    return Run("xdotool mousemove --window " + window.id + " 1 1 key --delay 40 " + keys + " 2>&1").status == 0;
+}
+
 int Image::Contrast() const
 {
     if (rgb.empty()) {
@@ -378,6 +429,16 @@ std::optional<Image> Capture(const Window& window, int x, int y, int width, int 
     image.height = height;
     image.rgb.assign(r.output.begin(), r.output.end());
     return image;
+}
+
+bool SaveScreenshot(const Window& window, const std::string& path)
+{
+    for (char c : path) {
+        if (c == '\'' || c == '\n') {
+            return false;
+        }
+    }
+    return Run("import -window " + window.id + " '" + path + "' 2>/dev/null").status == 0;
 }
 
 bool WaitPainted(const Window& window, int x, int y, int width, int height, int minContrast,

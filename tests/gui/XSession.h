@@ -25,8 +25,14 @@ using Clock = std::chrono::steady_clock;
 /// test processes running in parallel never share one. It has its own cookie and no TCP listener.
 /// It ends when this process ends (the kernel signals it), never before: the dialogs' X connection
 /// must not outlive the server, or Xlib ends the process with an I/O error.
+/// The server announces the resolution ScreenDpi() to its clients (Xft.dpi in RESOURCE_MANAGER,
+/// as xrdb sets it, and -dpi), before any dialog connects, and the companions are asked for their
+/// layout reports (CORVANE2GUI_LAYOUT_REPORT=1, read by DialogLayout.h).
 /// Returns an empty string and fills *error when the server cannot be started.
 std::string StartXServer(std::string* error);
+
+/// The resolution of the test X server: CORVANE2_GUI_DPI from the environment (48 to 480), else 96.
+int ScreenDpi();
 
 /// A top-level window and its position on the screen (no window manager: no decorations).
 struct Window {
@@ -48,6 +54,10 @@ bool ClickAt(const Window& window, int dx, int dy);
 /// the window under the pointer, so the click comes first). False if xdotool failed.
 bool TypeInto(const Window& window, int dx, int dy, const std::string& text);
 
+/// Moves the pointer over the window (keys go to the window under it without a window manager)
+/// and presses the keys, in xdotool's names ("Tab", "alt+r", "space"). False if xdotool failed.
+bool PressKey(const Window& window, const std::string& keys);
+
 /// Pixels of a rectangle of a window, 8-bit RGB, row by row.
 struct Image {
     int width = 0, height = 0;
@@ -58,6 +68,8 @@ struct Image {
 };
 /// The rectangle (x, y, width, height) of the window, read from the screen; nullopt on failure.
 std::optional<Image> Capture(const Window& window, int x, int y, int width, int height);
+/// Saves the window as a PNG file (ImageMagick's import); false on failure.
+bool SaveScreenshot(const Window& window, const std::string& path);
 /// Waits until the rectangle shows something (its contrast is at least minContrast): a window
 /// can be mapped before its controls have drawn themselves and take clicks.
 bool WaitPainted(const Window& window, int x, int y, int width, int height, int minContrast,

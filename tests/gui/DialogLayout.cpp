@@ -1,0 +1,293 @@
+// Reads a dialog's layout report (the _CORVANE2_LAYOUT property of its top-level window) and the
+// geometry of every window it names from the X server, through a connection of its own.
+#include "DialogLayout.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace GuiTest {
+namespace {
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) {
+            return fields;
+        }
+        start = tab + 1;
+    }
+}
+
+int Number(const std::string& text) { return std::atoi(text.c_str()); }
+
+// X errors (a window destroyed between the report and the query) are answers here, not faults.
+int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
+
+struct Connection {
+    ::Display* display = XOpenDisplay(nullptr);
+    ~Connection()
+    {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+};
+
+std::optional<std::string> Report(::Display* x, ::Window window)
+{
+    const Atom property = XInternAtom(x, "_CORVANE2_LAYOUT", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    if (data != nullptr && format == 8) {
+        text = std::string(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return text;
+}
+
+// A window's rectangle from `top`'s origin, and the window holding it.
+bool Place(::Display* x, ::Window window, ::Window top, Box* box, ::Window* parent)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return false;
+    }
+    int dx = 0, dy = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(x, window, top, 0, 0, &dx, &dy, &child)) {
+        return false;
+    }
+    *box = {dx, dy, attributes.width, attributes.height};
+    if (parent != nullptr) {
+        ::Window root = 0, up = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(x, window, &root, &up, &children, &n) == 0) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        *parent = up;
+    }
+    return true;
+}
+
+std::string Describe(const Box& b)
+{
+    std::ostringstream text;
+    text << b.width << "x" << b.height << "+" << b.x << "+" << b.y;
+    return text.str();
+}
+
+} // namespace
+
+const LaidOutControl* DialogLayout::Find(const std::string& name) const
+{
+    for (const LaidOutControl& c : controls) {
+        if (c.name == name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+std::pair<int, int> DialogLayout::Centre(const std::string& name) const
+{
+    const LaidOutControl* c = Find(name);
+    if (c == nullptr) {
+        return {-1, -1};
+    }
+    return {c->bounds.x + c->bounds.width / 2, c->bounds.y + c->bounds.height / 2};
+}
+
+std::optional<std::string> DialogLayout::Cell(const std::string& list, int row, const std::string& header) const
+{
+    int column = -1;
+    for (const ListColumn& c : columns) {
+        if (c.list == list && c.header == header) {
+            column = c.index;
+        }
+    }
+    for (const ListCell& c : cells) {
+        if (c.list == list && c.row == row && c.column == column) {
+            return c.text;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<const ListRow*> DialogLayout::Rows(const std::string& list) const
+{
+    std::vector<const ListRow*> result;
+    for (const ListRow& r : rows) {
+        if (r.list == list) {
+            result.push_back(&r);
+        }
+    }
+    return result;
+}
+
+std::optional<DialogLayout> ReadLayout(const Window& window, std::string* error)
+{
+    Connection connection;
+    ::Display* x = connection.display;
+    if (x == nullptr) {
+        *error = "cannot connect to the X server";
+        return std::nullopt;
+    }
+    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    struct Restore {
+        XErrorHandler handler;
+        ~Restore() { XSetErrorHandler(handler); }
+    } restore{previous};
+
+    const ::Window top = std::strtoul(window.id.c_str(), nullptr, 0);
+    const std::optional<std::string> report = Report(x, top);
+    if (!report) {
+        *error = "the window " + window.id + " carries no layout report (_CORVANE2_LAYOUT)";
+        return std::nullopt;
+    }
+    DialogLayout layout;
+    Box whole;
+    if (!Place(x, top, top, &whole, nullptr)) {
+        *error = "the window " + window.id + " is not viewable";
+        return std::nullopt;
+    }
+    layout.width = whole.width;
+    layout.height = whole.height;
+    std::istringstream lines(*report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> f = Fields(line);
+        if (f[0] == "control" && f.size() >= 7) {
+            LaidOutControl c;
+            c.name = f[1];
+            c.neededWidth = Number(f[3]);
+            c.neededHeight = Number(f[4]);
+            c.enabled = f[5] == "1";
+            c.text = f[6];
+            // Mono gives each control an outer window holding the client window it names.
+            const ::Window client = std::strtoul(f[2].c_str(), nullptr, 10);
+            ::Window outer = 0, holder = 0;
+            if (!Place(x, client, top, &c.client, &outer) || !Place(x, outer, top, &c.bounds, &holder)) {
+                *error = "the window of " + c.name + " is not viewable";
+                return std::nullopt;
+            }
+            c.parent = holder;
+            layout.controls.push_back(c);
+        } else if (f[0] == "column" && f.size() >= 7) {
+            layout.columns.push_back({f[1], f[6], Number(f[2]), Number(f[3]), Number(f[4]), Number(f[5])});
+        } else if (f[0] == "cell" && f.size() >= 6) {
+            layout.cells.push_back({f[1], f[5], Number(f[2]), Number(f[3]), Number(f[4])});
+        } else if (f[0] == "row" && f.size() >= 8) {
+            ListRow r;
+            r.list = f[1];
+            r.row = Number(f[2]);
+            r.bounds = {Number(f[3]), Number(f[4]), Number(f[5]), Number(f[6])};
+            r.checked = f[7] == "1";
+            layout.rows.push_back(r);
+        } else if (f[0] == "focus" && f.size() >= 2) {
+            layout.focus = f[1];
+        }
+    }
+    // Rows are placed in their list's client window.
+    for (ListRow& r : layout.rows) {
+        if (const LaidOutControl* list = layout.Find(r.list)) {
+            r.bounds.x += list->client.x;
+            r.bounds.y += list->client.y;
+        }
+    }
+    return layout;
+}
+
+std::optional<DialogLayout> WaitLayout(const Window& window,
+                                       const std::function<bool(const DialogLayout&)>& condition,
+                                       Clock::duration timeout, std::string* error)
+{
+    std::optional<DialogLayout> last;
+    const bool reached = WaitUntil([&] {
+        last = ReadLayout(window, error);
+        return last && condition(*last);
+    }, timeout);
+    if (!reached && last) {
+        *error = "the dialog's layout did not come to the awaited state in time";
+        return std::nullopt;
+    }
+    return last;
+}
+
+std::vector<std::string> LayoutProblems(const DialogLayout& layout)
+{
+    std::vector<std::string> problems;
+    const Box dialog{0, 0, layout.width, layout.height};
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+        const LaidOutControl& c = layout.controls[i];
+        const Box& b = c.bounds;
+        if (b.x < 0 || b.y < 0 || b.Right() > dialog.width || b.Bottom() > dialog.height) {
+            problems.push_back(c.name + " (" + Describe(b) + ") lies outside the dialog (" +
+                               Describe(dialog) + ")");
+        }
+        if (c.neededWidth > b.width || c.neededHeight > b.height) {
+            problems.push_back(c.name + " \"" + c.text + "\" is " + Describe(b) + " but its text needs " +
+                               std::to_string(c.neededWidth) + "x" + std::to_string(c.neededHeight));
+        }
+        for (std::size_t j = i + 1; j < layout.controls.size(); ++j) {
+            const LaidOutControl& o = layout.controls[j];
+            if (o.parent == c.parent && b.Overlaps(o.bounds)) {
+                problems.push_back(c.name + " (" + Describe(b) + ") overlaps " + o.name + " (" +
+                                   Describe(o.bounds) + ")");
+            }
+        }
+    }
+    for (const ListColumn& column : layout.columns) {
+        if (column.neededWidth > column.width) {
+            problems.push_back(column.list + " column \"" + column.header + "\" is " +
+                               std::to_string(column.width) + " wide but its header needs " +
+                               std::to_string(column.neededWidth));
+        }
+        for (const ListCell& cell : layout.cells) {
+            if (cell.list == column.list && cell.column == column.index && cell.neededWidth > column.width) {
+                problems.push_back(column.list + " column \"" + column.header + "\" is " +
+                                   std::to_string(column.width) + " wide but row " + std::to_string(cell.row) +
+                                   " \"" + cell.text + "\" needs " + std::to_string(cell.neededWidth));
+            }
+        }
+    }
+    return problems;
+}
+
+int InkHeight(const Image& image)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.rgb[3 * (static_cast<std::size_t>(y) * image.width + x)] < 128) {
+                if (top < 0) {
+                    top = y;
+                }
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace GuiTest
