@@ -348,3 +348,133 @@ std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view)
 }
 
 } // extern "C"
+
+// ---- Stand-ins for the control dialog (branch ui-control) --------------------------------------
+// The smallest entry points for the camera operations the control dialog needs and that had no
+// entry point here, in this file's (kind, view) style, exported here (no header declares them): getters answer a status (the camera's last
+// status right after the call) and write their value through a pointer. The camera library's
+// reshaped C interface replaces this block.
+namespace {
+
+template <class T, class Get>
+std::int32_t Checked(std::int32_t kind, void* view, T* value, Get get)
+{
+    if (value != nullptr)
+        *value = T{};
+    CameraBase* camera = FromView(kind, view);
+    if (camera == nullptr)
+        return kFailed;
+    const T result = static_cast<T>(get(*camera));
+    // The simulated cameras implement every operation and keep no status for their getters.
+    const bool simulated = std::strcmp(Corvane2Camera::CameraProtocol(camera), "Simulated") == 0;
+    const std::int32_t status = simulated ? Code(camera->IsOpen() ? CameraStatus::Ok : CameraStatus::NotOpen)
+                                          : Code(camera->GetLastStatus());
+    if (value != nullptr)
+        *value = result;
+    return status;
+}
+
+} // namespace
+
+extern "C" {
+
+#define CORVANE2_CHECKED_GETTER(Name, Type, Expression)                                             \
+    CORVANE2CAMERA_API std::int32_t Corvane2Camera_##Name##Status(std::int32_t kind, void* view, Type* value)          \
+    {                                                                                               \
+        return Checked(kind, view, value, [](CameraBase& c) { return Expression; });                \
+    }
+
+CORVANE2_CHECKED_GETTER(GetExposureTime, double, c.GetExposureTime())
+CORVANE2_CHECKED_GETTER(GetExposureTimeMin, double, c.GetExposureTimeMin())
+CORVANE2_CHECKED_GETTER(GetExposureTimeMax, double, c.GetExposureTimeMax())
+CORVANE2_CHECKED_GETTER(GetGain, double, c.GetGain())
+CORVANE2_CHECKED_GETTER(GetGainMin, double, c.GetGainMin())
+CORVANE2_CHECKED_GETTER(GetGainMax, double, c.GetGainMax())
+CORVANE2_CHECKED_GETTER(GetAutoExposure, std::int32_t, c.GetAutoExposure() ? 1 : 0)
+CORVANE2_CHECKED_GETTER(GetFrameRate, double, c.GetFrameRate())
+CORVANE2_CHECKED_GETTER(GetWidth, std::int32_t, c.GetWidth())
+CORVANE2_CHECKED_GETTER(GetHeight, std::int32_t, c.GetHeight())
+CORVANE2_CHECKED_GETTER(GetSensorWidth, std::int32_t, c.GetSensorWidth())
+CORVANE2_CHECKED_GETTER(GetSensorHeight, std::int32_t, c.GetSensorHeight())
+CORVANE2_CHECKED_GETTER(GetOffsetX, std::int32_t, c.GetOffsetX())
+CORVANE2_CHECKED_GETTER(GetOffsetY, std::int32_t, c.GetOffsetY())
+CORVANE2_CHECKED_GETTER(GetPixelFormat, std::int32_t, static_cast<std::int32_t>(c.GetPixelFormat()))
+CORVANE2_CHECKED_GETTER(GetTriggerMode, std::int32_t, c.GetTriggerMode() ? 1 : 0)
+CORVANE2_CHECKED_GETTER(GetTriggerSource, std::int32_t, static_cast<std::int32_t>(c.GetTriggerSource()))
+CORVANE2_CHECKED_GETTER(GetLineCount, std::int32_t, c.GetLineCount())
+CORVANE2_CHECKED_GETTER(GetTemperature, double, c.GetTemperature())
+
+#undef CORVANE2_CHECKED_GETTER
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetLineStateStatus(std::int32_t kind, void* view, std::int32_t line, std::int32_t* high)
+{
+    if (line < 0) {
+        if (high != nullptr)
+            *high = 0;
+        return Code(CameraStatus::OutOfRange);
+    }
+    return Checked(kind, view, high, [=](CameraBase& c) {
+        return c.GetLineState(static_cast<std::uint32_t>(line)) ? 1 : 0;
+    });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetFirmwareVersion(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetFirmwareVersion(); });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetUserDefinedName(std::int32_t kind, void* view, char* buffer, std::int32_t capacity)
+{
+    return Text(kind, view, buffer, capacity, [](const CameraBase& c) { return c.GetUserDefinedName(); });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetUserDefinedName(std::int32_t kind, void* view, const char* name)
+{
+    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetUserDefinedName(name != nullptr ? name : "")); });
+}
+
+#define CORVANE2_UNSIGNED_SETTER(Name)                                                              \
+    CORVANE2CAMERA_API std::int32_t Corvane2Camera_##Name(std::int32_t kind, void* view, std::int32_t value)           \
+    {                                                                                               \
+        return With(kind, view, kFailed, [=](CameraBase& c) {                                       \
+            return value < 0 ? Code(CameraStatus::OutOfRange) : Code(c.Name(static_cast<std::uint32_t>(value))); \
+        });                                                                                         \
+    }
+
+CORVANE2_UNSIGNED_SETTER(SetWidth)
+CORVANE2_UNSIGNED_SETTER(SetHeight)
+CORVANE2_UNSIGNED_SETTER(SetOffsetX)
+CORVANE2_UNSIGNED_SETTER(SetOffsetY)
+
+#undef CORVANE2_UNSIGNED_SETTER
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetTriggerMode(std::int32_t kind, void* view, std::int32_t enabled)
+{
+    return With(kind, view, kFailed, [=](CameraBase& c) { return Code(c.SetTriggerMode(enabled != 0)); });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetTriggerSource(std::int32_t kind, void* view, std::int32_t source)
+{
+    return With(kind, view, kFailed, [=](CameraBase& c) {
+        if (source < 0 || source > 2)
+            return Code(CameraStatus::OutOfRange);
+        return Code(c.SetTriggerSource(static_cast<Corvane2::TriggerSource>(source)));
+    });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_ExecuteSoftwareTrigger(std::int32_t kind, void* view)
+{
+    return With(kind, view, kFailed, [](CameraBase& c) { return Code(c.ExecuteSoftwareTrigger()); });
+}
+
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_SetOutputLine(std::int32_t kind, void* view, std::int32_t line, std::int32_t high)
+{
+    return With(kind, view, kFailed, [=](CameraBase& c) {
+        if (line < 0)
+            return Code(CameraStatus::OutOfRange);
+        return Code(c.SetOutputLine(static_cast<std::uint32_t>(line), high != 0));
+    });
+}
+
+} // extern "C"
+// ---- end of the control dialog's stand-ins ------------------------------------------------------

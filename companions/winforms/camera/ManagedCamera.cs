@@ -21,6 +21,14 @@ namespace Corvane2Managed
         BayerBG8 = 6,
     }
 
+    /// <summary>Trigger sources of the camera library (same numeric values).</summary>
+    internal enum CameraTriggerSource
+    {
+        Software = 0,
+        Line0 = 1,
+        Line1 = 2,
+    }
+
     /// <summary>A camera identifier: four 32-bit words.</summary>
     public class ManagedZVTGuid
     {
@@ -197,6 +205,118 @@ namespace Corvane2Managed
                 throw new ArgumentNullException("pinnedBuffer");
             return (CameraStatus)NativeCamera.GrabRawFrame(Kind, m_camera, pinnedBuffer, bufferSize, timeoutMs);
         }
+
+        // ---- Stand-ins for the control dialog (branch ui-control): the members of the camera
+        // wrapper's agreed interface that the dialog uses, over the camera library's stand-in
+        // entry points; replaced by the reshaped wrapper. ----
+
+        delegate int DoubleGetter(int kind, IntPtr view, out double value);
+        delegate int IntGetter(int kind, IntPtr view, out int value);
+
+        CameraStatus Get(DoubleGetter getter, out double value)
+        {
+            return (CameraStatus)getter(Kind, m_camera, out value);
+        }
+
+        CameraStatus Get(IntGetter getter, out int value)
+        {
+            return (CameraStatus)getter(Kind, m_camera, out value);
+        }
+
+        internal CameraStatus GetExposureTime(out double value) { return Get(NativeCamera.GetExposureTimeStatus, out value); }
+        internal CameraStatus GetExposureTimeMin(out double value) { return Get(NativeCamera.GetExposureTimeMinStatus, out value); }
+        internal CameraStatus GetExposureTimeMax(out double value) { return Get(NativeCamera.GetExposureTimeMaxStatus, out value); }
+        internal CameraStatus GetGain(out double value) { return Get(NativeCamera.GetGainStatus, out value); }
+        internal CameraStatus GetGainMin(out double value) { return Get(NativeCamera.GetGainMinStatus, out value); }
+        internal CameraStatus GetGainMax(out double value) { return Get(NativeCamera.GetGainMaxStatus, out value); }
+        internal CameraStatus GetFrameRate(out double value) { return Get(NativeCamera.GetFrameRateStatus, out value); }
+        internal CameraStatus GetTemperature(out double value) { return Get(NativeCamera.GetTemperatureStatus, out value); }
+        internal CameraStatus GetWidth(out int value) { return Get(NativeCamera.GetWidthStatus, out value); }
+        internal CameraStatus GetHeight(out int value) { return Get(NativeCamera.GetHeightStatus, out value); }
+        internal CameraStatus GetSensorWidth(out int value) { return Get(NativeCamera.GetSensorWidthStatus, out value); }
+        internal CameraStatus GetSensorHeight(out int value) { return Get(NativeCamera.GetSensorHeightStatus, out value); }
+        internal CameraStatus GetOffsetX(out int value) { return Get(NativeCamera.GetOffsetXStatus, out value); }
+        internal CameraStatus GetOffsetY(out int value) { return Get(NativeCamera.GetOffsetYStatus, out value); }
+        internal CameraStatus GetLineCount(out int value) { return Get(NativeCamera.GetLineCountStatus, out value); }
+
+        internal CameraStatus GetAutoExposure(out bool value)
+        {
+            int on;
+            CameraStatus status = Get(NativeCamera.GetAutoExposureStatus, out on);
+            value = on != 0;
+            return status;
+        }
+
+        internal CameraStatus GetPixelFormat(out CameraPixelFormat value)
+        {
+            int format;
+            CameraStatus status = Get(NativeCamera.GetPixelFormatStatus, out format);
+            value = (CameraPixelFormat)format;
+            return status;
+        }
+
+        internal CameraStatus GetTriggerMode(out bool value)
+        {
+            int on;
+            CameraStatus status = Get(NativeCamera.GetTriggerModeStatus, out on);
+            value = on != 0;
+            return status;
+        }
+
+        internal CameraStatus GetTriggerSource(out CameraTriggerSource value)
+        {
+            int source;
+            CameraStatus status = Get(NativeCamera.GetTriggerSourceStatus, out source);
+            value = (CameraTriggerSource)source;
+            return status;
+        }
+
+        internal string FirmwareVersion { get { return ReadText(NativeCamera.GetFirmwareVersion); } }
+        internal string UserDefinedName { get { return ReadText(NativeCamera.GetUserDefinedName); } }
+        internal CameraStatus SetUserDefinedName(string name)
+        {
+            byte[] bytes = Encoding.UTF8.GetBytes((name ?? string.Empty) + "\0");
+            return (CameraStatus)NativeCamera.SetUserDefinedName(Kind, m_camera, bytes);
+        }
+
+        internal int SensorWidth { get { int v; GetSensorWidth(out v); return v; } }
+        internal int SensorHeight { get { int v; GetSensorHeight(out v); return v; } }
+        internal int OffsetX { get { int v; GetOffsetX(out v); return v; } }
+        internal int OffsetY { get { int v; GetOffsetY(out v); return v; } }
+        internal CameraStatus SetWidth(int value) { return (CameraStatus)NativeCamera.SetWidth(Kind, m_camera, value); }
+        internal CameraStatus SetHeight(int value) { return (CameraStatus)NativeCamera.SetHeight(Kind, m_camera, value); }
+        internal CameraStatus SetOffsetX(int value) { return (CameraStatus)NativeCamera.SetOffsetX(Kind, m_camera, value); }
+        internal CameraStatus SetOffsetY(int value) { return (CameraStatus)NativeCamera.SetOffsetY(Kind, m_camera, value); }
+
+        internal bool TriggerMode { get { bool v; GetTriggerMode(out v); return v; } }
+        internal CameraStatus SetTriggerMode(bool enabled)
+        {
+            return (CameraStatus)NativeCamera.SetTriggerMode(Kind, m_camera, enabled ? 1 : 0);
+        }
+        internal CameraTriggerSource TriggerSource { get { CameraTriggerSource v; GetTriggerSource(out v); return v; } }
+        internal CameraStatus SetTriggerSource(CameraTriggerSource source)
+        {
+            return (CameraStatus)NativeCamera.SetTriggerSource(Kind, m_camera, (int)source);
+        }
+        internal CameraStatus ExecuteSoftwareTrigger()
+        {
+            return (CameraStatus)NativeCamera.ExecuteSoftwareTrigger(Kind, m_camera);
+        }
+
+        internal int LineCount { get { int v; GetLineCount(out v); return v; } }
+        internal CameraStatus GetLineState(int line, out bool high)
+        {
+            int on;
+            CameraStatus status = (CameraStatus)NativeCamera.GetLineStateStatus(Kind, m_camera, line, out on);
+            high = on != 0;
+            return status;
+        }
+        internal CameraStatus SetOutputLine(int line, bool high)
+        {
+            return (CameraStatus)NativeCamera.SetOutputLine(Kind, m_camera, line, high ? 1 : 0);
+        }
+        internal double Temperature { get { double v; GetTemperature(out v); return v; } }
+        // ---- end of the control dialog's stand-ins ----
 
         /// <summary>Searches for cameras (waiting at most timeoutMs); the list then holds them.</summary>
         internal static void DiscoverCameras(uint timeoutMs)

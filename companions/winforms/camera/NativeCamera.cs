@@ -148,5 +148,72 @@ namespace Corvane2Managed
 
         [DllImport(Library, EntryPoint = "Corvane2Camera_GetLastStatus")]
         internal static extern int GetLastStatus(int kind, IntPtr view);
+
+        // ---- Stand-ins for the control dialog (branch ui-control): entry points of the camera
+        // library's block of the same name, replaced by its reshaped C interface. ----
+
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetExposureTimeStatus")]
+        internal static extern int GetExposureTimeStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetExposureTimeMinStatus")]
+        internal static extern int GetExposureTimeMinStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetExposureTimeMaxStatus")]
+        internal static extern int GetExposureTimeMaxStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetGainStatus")]
+        internal static extern int GetGainStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetGainMinStatus")]
+        internal static extern int GetGainMinStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetGainMaxStatus")]
+        internal static extern int GetGainMaxStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetAutoExposureStatus")]
+        internal static extern int GetAutoExposureStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetFrameRateStatus")]
+        internal static extern int GetFrameRateStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetWidthStatus")]
+        internal static extern int GetWidthStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetHeightStatus")]
+        internal static extern int GetHeightStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetSensorWidthStatus")]
+        internal static extern int GetSensorWidthStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetSensorHeightStatus")]
+        internal static extern int GetSensorHeightStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetOffsetXStatus")]
+        internal static extern int GetOffsetXStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetOffsetYStatus")]
+        internal static extern int GetOffsetYStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetPixelFormatStatus")]
+        internal static extern int GetPixelFormatStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetTriggerModeStatus")]
+        internal static extern int GetTriggerModeStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetTriggerSourceStatus")]
+        internal static extern int GetTriggerSourceStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetLineCountStatus")]
+        internal static extern int GetLineCountStatus(int kind, IntPtr view, out int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetTemperatureStatus")]
+        internal static extern int GetTemperatureStatus(int kind, IntPtr view, out double value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetLineStateStatus")]
+        internal static extern int GetLineStateStatus(int kind, IntPtr view, int line, out int high);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetFirmwareVersion")]
+        internal static extern int GetFirmwareVersion(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_GetUserDefinedName")]
+        internal static extern int GetUserDefinedName(int kind, IntPtr view, [Out] byte[] buffer, int capacity);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetUserDefinedName")]
+        internal static extern int SetUserDefinedName(int kind, IntPtr view, byte[] name);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetWidth")]
+        internal static extern int SetWidth(int kind, IntPtr view, int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetHeight")]
+        internal static extern int SetHeight(int kind, IntPtr view, int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetOffsetX")]
+        internal static extern int SetOffsetX(int kind, IntPtr view, int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetOffsetY")]
+        internal static extern int SetOffsetY(int kind, IntPtr view, int value);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetTriggerMode")]
+        internal static extern int SetTriggerMode(int kind, IntPtr view, int enabled);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetTriggerSource")]
+        internal static extern int SetTriggerSource(int kind, IntPtr view, int source);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_ExecuteSoftwareTrigger")]
+        internal static extern int ExecuteSoftwareTrigger(int kind, IntPtr view);
+        [DllImport(Library, EntryPoint = "Corvane2Camera_SetOutputLine")]
+        internal static extern int SetOutputLine(int kind, IntPtr view, int line, int high);
+        // ---- end of the control dialog's stand-ins ----
     }
 }
