@@ -5,7 +5,7 @@
 
 namespace Corvane2Bench {
 
-constexpr int kControlDialogWidth = 716, kControlDialogHeight = 392;
-constexpr int kPreviewX = 384, kPreviewY = 12, kPreviewWidth = 320, kPreviewHeight = 240;
+constexpr int kControlDialogWidth = 760, kControlDialogHeight = 480;  // the first size at 96 dpi
+constexpr int kPreviewX = 8, kPreviewY = 31, kPreviewWidth = 316, kPreviewHeight = 339;
 
 } // namespace Corvane2Bench

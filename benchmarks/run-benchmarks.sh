@@ -124,7 +124,7 @@ fi
 if [ -s "$out/xvfb.display" ]; then
     winforms=$build/layouts/winforms
     display=":$(tr -dc 0-9 <"$out/xvfb.display")"
-    for dialog in control:716x392 selection:800x340; do
+    for dialog in control:760x480 selection:800x340; do
         name=${dialog%%:*}
         group "paint/$name/" env -u MONO_THREADS_SUSPEND DISPLAY="$display" XAUTHORITY="$xauth_file" \
             "$bin/corvane2_bench_paint" 21 "${dialog#*:}" \

@@ -37,13 +37,15 @@ rows=(0 3)                 # rows to check, from 0; the first checked camera get
 exposure=20000             # microseconds, typed into the control dialog
 select_title='Corvane2 demo - select cameras'    # the titles the demo sets
 control_title='Corvane2 demo - camera control'
-# Offsets inside the dialogs (companions/winforms/README.md).
+# Offsets inside the dialogs at their first size at 96 dpi (companions/winforms/README.md).
 row_check_x=22 row_text_x=100 row_check_y0=62 row_height=16
-ok_button=(648 314)        # 800 x 340 at 96 dpi
-exposure_text=(300 168)
-start_button=(72 298)
-close_button=(660 314)
-preview_crop='320x240+384+12'
+ok_button=(648 314)        # the selection dialog, 800 x 340 at 96 dpi
+acquisition_tab=(370 18)    # the control dialog's pages
+exposure_tab=(466 18)
+exposure_text=(470 73)
+start_button=(405 49)
+close_button=(708 456)
+preview_crop='316x339+8+31'
 
 out=$build/demo
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane2-demo.XXXXXX")
@@ -203,9 +205,12 @@ wait_gone "$select_title" 15
 
 ctl=$(wait_window "$control_title" 30)
 # Right after another form was hidden, Mono can move the keyboard focus to the new form's first
-# control a little after it appears, away from a box clicked at once: act at a user's pace.
-sleep 0.5
+# control a little after it appears, away from a box clicked at once: act at a user's pace. The
+# dialog opens the camera on a thread of its own: its controls are enabled once it is open.
+sleep 1.5
+click "$ctl" "${exposure_tab[@]}"
 type_value "$ctl" "${exposure_text[@]}" "$exposure"
+click "$ctl" "${acquisition_tab[@]}"
 click "$ctl" "${start_button[@]}"
 wait_preview_moving "$ctl" 15
 sleep 1   # let the frame counter and the status line settle for the picture

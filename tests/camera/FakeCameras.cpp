@@ -55,8 +55,8 @@ bool ControlPortBound(const std::string& address) {
 
 } // namespace
 
-FakeCamera::FakeCamera(std::string address, std::string serial)
-    : m_address(std::move(address)), m_serial(std::move(serial)) {}
+FakeCamera::FakeCamera(std::string address, std::string serial, std::vector<std::string> extraArguments)
+    : m_address(std::move(address)), m_serial(std::move(serial)), m_extraArguments(std::move(extraArguments)) {}
 
 FakeCamera::~FakeCamera() { Kill(); }
 
@@ -87,7 +87,9 @@ void Stop(pid_t pid, int signal) {
 bool FakeCamera::Start() {
     if (m_pid > 0)
         return true;
-    m_pid = Spawn({"arv-fake-gv-camera-0.8", "-i", m_address, "-s", m_serial});
+    std::vector<std::string> args = {"arv-fake-gv-camera-0.8", "-i", m_address, "-s", m_serial};
+    args.insert(args.end(), m_extraArguments.begin(), m_extraArguments.end());
+    m_pid = Spawn(args);
     if (m_pid <= 0)
         return false;
     return WaitFor([&] { return ControlPortBound(m_address); }, std::chrono::seconds(5));

@@ -27,7 +27,9 @@ void Stop(pid_t pid, int signal);
 /// One fake camera process, stopped (SIGKILL) when the object goes.
 class FakeCamera {
 public:
-    FakeCamera(std::string address, std::string serial);
+    /// extraArguments go to arv-fake-gv-camera-0.8 as well (e.g. {"-r", "50"}: 5 % of the
+    /// stream's packets lost).
+    FakeCamera(std::string address, std::string serial, std::vector<std::string> extraArguments = {});
     ~FakeCamera();
     FakeCamera(const FakeCamera&) = delete;
     FakeCamera& operator=(const FakeCamera&) = delete;
@@ -44,6 +46,7 @@ public:
 private:
     std::string m_address;
     std::string m_serial;
+    std::vector<std::string> m_extraArguments;
     pid_t m_pid = -1;
 };
 

@@ -3,7 +3,7 @@
 // with the screen; ShowModal blocks its caller until the dialog is closed by a click; IsVisible
 // sees a Show, a Hide and a click on Close on every thread at once, modeless and modal; values
 // edited in the dialog reach the native camera.
-#include "GuiFixture.h"
+#include "DialogProbe.h"
 
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/ManagedException.h>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +24,6 @@ namespace {
 using Corvane2::CameraBase;
 using Corvane2::CameraControlDlg;
 using namespace GuiTest;
-namespace Layout = GuiTest::ControlLayout;
 
 // Camera 0 of the camera library: exposure 10 - 1000000 us, gain 0 - 24 dB.
 constexpr std::size_t kCameraIndex = 0;
@@ -82,16 +82,28 @@ protected:
             ADD_FAILURE() << "no visible window \"" << title << "\" within 20 s";
             return std::nullopt;
         }
-        EXPECT_EQ(window->width, Layout::kWidth);
-        EXPECT_EQ(window->height, Layout::kHeight);
-        EXPECT_TRUE(WaitPainted(*window, Layout::kExposureBox, 64, 10s))
-            << "the exposure box was not drawn";
+        // The camera opens on the dialog's camera thread; Start is enabled once it is open.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::optional<ControlState> start = Probe(title, "startButton");
+            return start && start->enabled && start->visible;
+        }, 10s)) << "Start acquisition was not enabled";
+        EXPECT_TRUE(WaitPainted(*window, Inside(*window, "startButton"), 64, 10s))
+            << "Start acquisition was not drawn";
         // When another dialog was hidden shortly before in this process, Mono may still move the
         // keyboard focus to this form's first control 100-200 ms after the form has drawn itself,
         // taking it from a box the user had just clicked (seen when tests share a process). A
         // user is slower than that; let the focus settle like one.
         std::this_thread::sleep_for(kFocusSettle);
         return window;
+    }
+
+    // A control's rectangle from the window's origin.
+    Rect Inside(const Window& window, const char* name)
+    {
+        const std::optional<ControlState> state = Probe(title, name);
+        if (!state)
+            return {0, 0, 1, 1};
+        return {state->screen.x - window.x, state->screen.y - window.y, state->screen.width, state->screen.height};
     }
 
     CameraBase* camera = nullptr;
@@ -128,16 +140,16 @@ TEST_P(ModelessShow, MapsAPaintingResponsiveWindowUntilHidden)
     ASSERT_TRUE(window);
 
     // The native thread runs no message loop, yet the dialog takes the click...
-    ASSERT_TRUE(ClickAt(*window, Layout::kStart));
+    ASSERT_TRUE(ClickControl(title, "startButton"));
     ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s))
         << "a click on Start acquisition did not start the camera";
     // ...and paints the frames it grabs: the moving pattern (at half of full scale at this
     // exposure), so two pictures differ.
-    const std::optional<Image> first = Capture(*window, Layout::kPreview);
+    const std::optional<Image> first = Capture(*window, Inside(*window, "preview"));
     ASSERT_TRUE(first) << "cannot capture the preview";
     std::optional<Image> later;
     EXPECT_TRUE(WaitUntil([&] {
-        later = Capture(*window, Layout::kPreview);
+        later = Capture(*window, Inside(*window, "preview"));
         return later && *later != *first && later->Contrast() >= 64;
     }, 5s)) << "the preview did not show moving frames while acquiring";
 
@@ -183,12 +195,12 @@ TEST_P(ModalShow, BlocksTheCallerUntilClosedByAClick)
         ASSERT_TRUE(window);  // the BackgroundCall then ends the process: nothing can close it
 
         // A click on another control is handled and does not end the modal run.
-        EXPECT_TRUE(ClickAt(*window, Layout::kStart));
+        EXPECT_TRUE(ClickControl(title, "startButton"));
         EXPECT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s))
             << "the modal dialog ignored a click on Start acquisition";
         EXPECT_FALSE(modal.Done()) << "ShowModal returned before the dialog was closed";
 
-        ASSERT_TRUE(ClickAt(*window, Layout::kClose));
+        ASSERT_TRUE(ClickControl(title, "closeButton"));
         const bool returned = modal.WaitFor(10s);
         EXPECT_TRUE(returned) << "ShowModal did not return within 10 s of the click on Close";
         if (returned) {
@@ -246,7 +258,7 @@ TEST_P(VisibilityAnswer, SeesShowAndClosingOnEveryThread)
     const std::optional<Window> window = ShownWindow();
     ASSERT_TRUE(window);
     // While the preview runs, the UI thread is busiest.
-    ASSERT_TRUE(ClickAt(*window, Layout::kStart));
+    ASSERT_TRUE(ClickControl(title, "startButton"));
     ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s));
     EXPECT_TRUE(dialog->IsVisible());
     EXPECT_TRUE(IsVisibleElsewhere());
@@ -268,7 +280,7 @@ TEST_P(VisibilityAnswer, SeesShowAndClosingOnEveryThread)
         break;
     }
     case Closing::CloseClick:
-        ASSERT_TRUE(ClickAt(*window, Layout::kClose));
+        ASSERT_TRUE(ClickControl(title, "closeButton"));
         // Once the window is off the screen, nobody may be told it is shown.
         EXPECT_TRUE(WaitWindowGone(title, 5s)) << "the window stayed mapped after a click on Close";
         EXPECT_FALSE(dialog->IsVisible()) << "visible after the window went";
@@ -300,13 +312,15 @@ INSTANTIATE_TEST_SUITE_P(Closings, VisibilityAnswer, testing::Values(
 // ---- values edited in the dialog reach the camera ----
 
 enum class Setting { Exposure, Gain };
+enum class Action { Type, UpKey, SliderRightEnd };
 
 struct Edit {
     const char* name;
     Setting setting;
     double initialExposure;        // set on the camera before the dialog connects
-    Point at;                      // where the user clicks
-    const char* typed;             // then types this and presses Return; nullptr: a click only
+    const char* control;           // the control the user acts on (Exposure and gain page)
+    Action action;
+    const char* typed;             // Type: this text, then Return
     double low, high;              // what the camera must then report
 };
 
@@ -330,11 +344,27 @@ TEST_P(DialogEdit, ReachesTheNativeCamera)
     const std::optional<Window> window = ShownWindow();
     ASSERT_TRUE(window);
     const double gainBefore = camera->GetGain();
+    ASSERT_TRUE(ClickTab(title, "settings", 1)) << "the Exposure and gain page";
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<ControlState> c = Probe(title, e.control);
+        return c && c->visible && c->enabled;
+    }, 5s)) << e.control << " is not shown";
+    std::this_thread::sleep_for(300ms);
 
-    if (e.typed != nullptr) {
-        ASSERT_TRUE(TypeInto(*window, e.at.x, e.at.y, e.typed));
-    } else {
-        ASSERT_TRUE(ClickAt(*window, e.at));
+    const std::optional<ControlState> target = Probe(title, e.control);
+    ASSERT_TRUE(target);
+    switch (e.action) {
+    case Action::Type:
+        ASSERT_TRUE(TypeIntoControl(title, e.control, e.typed));
+        break;
+    case Action::UpKey:
+        ASSERT_TRUE(ClickControl(title, e.control));
+        ASSERT_EQ(std::system("timeout 10 xdotool key Up >/dev/null 2>&1"), 0);
+        break;
+    case Action::SliderRightEnd:
+        ASSERT_TRUE(ClickAt(*window, target->screen.x - window->x + target->screen.width - 12,
+                            target->screen.y - window->y + target->screen.height / 2));
+        break;
     }
     double value = Read();
     EXPECT_TRUE(WaitUntil([&] {
@@ -347,16 +377,16 @@ TEST_P(DialogEdit, ReachesTheNativeCamera)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, DialogEdit, testing::Values(
-    Edit{"ExposureTyped", Setting::Exposure, 10000, Layout::kExposureText, "25000", 25000, 25000},
-    // The box keeps typed values inside the camera's range.
-    Edit{"ExposureTypedAboveRange", Setting::Exposure, 10000, Layout::kExposureText, "5000000", 1e6, 1e6},
-    Edit{"ExposureTypedBelowRange", Setting::Exposure, 10000, Layout::kExposureText, "1", 10, 10},
-    // One step of the arrows is 1/100 of the range: (1000000 - 10) / 100, rounded.
-    Edit{"ExposureUpArrow", Setting::Exposure, 1000, Layout::kExposureUp, nullptr, 11000, 11000},
+    Edit{"ExposureTyped", Setting::Exposure, 10000, "exposureUpDown", Action::Type, "25000", 25000, 25000},
+    // A typed value outside the camera's range is refused: the camera keeps its value.
+    Edit{"ExposureTypedAboveRange", Setting::Exposure, 10000, "exposureUpDown", Action::Type, "5000000", 10000, 10000},
+    Edit{"ExposureTypedBelowRange", Setting::Exposure, 10000, "exposureUpDown", Action::Type, "1", 10000, 10000},
+    // One step of Up is 1/100 of the range: (1000000 - 10) / 100, rounded.
+    Edit{"ExposureUpKey", Setting::Exposure, 1000, "exposureUpDown", Action::UpKey, nullptr, 11000, 11000},
     // The slider is logarithmic: 1000 us sits at 4/10; a click beside the thumb moves it 1/10,
     // to 10 * 10^(5 * 0.5) = 3162 us.
-    Edit{"ExposureSliderClick", Setting::Exposure, 1000, Layout::kExposureSliderRightEnd, nullptr, 3100, 3200},
-    Edit{"GainTyped", Setting::Gain, 10000, Layout::kGainText, "6.5", 6.5, 6.5}),
+    Edit{"ExposureSliderClick", Setting::Exposure, 1000, "exposureTrackBar", Action::SliderRightEnd, nullptr, 3100, 3200},
+    Edit{"GainTyped", Setting::Gain, 10000, "gainUpDown", Action::Type, "6.5", 6.5, 6.5}),
     [](const testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
 
 } // namespace

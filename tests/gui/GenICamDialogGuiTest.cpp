@@ -1,7 +1,7 @@
 // Both dialogs on real GenICam cameras: fake GigE Vision cameras (arv-fake-gv-camera-0.8) in the
 // private network namespace, a private Xvfb, xdotool clicks and pixels read back from the screen.
 #include "../camera/FakeCameras.h"
-#include "GuiFixture.h"
+#include "DialogProbe.h"
 
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/CameraSelectionDlg.h>
@@ -29,6 +29,23 @@ using Corvane2Test::FakeCamera;
 using namespace GuiTest;
 
 constexpr unsigned int kCapacity = 8;
+
+bool WaitStartEnabled(const std::string& title)
+{
+    return WaitUntil([&] {
+        const std::optional<ControlState> start = Probe(title, "startButton");
+        return start && start->enabled;
+    }, 10s);
+}
+
+// A control's rectangle from the window's origin.
+Rect Inside(const std::string& title, const Window& window, const char* name)
+{
+    const std::optional<ControlState> state = Probe(title, name);
+    if (!state)
+        return {0, 0, 1, 1};
+    return {state->screen.x - window.x, state->screen.y - window.y, state->screen.width, state->screen.height};
+}
 
 class GenICamGui : public InXServer<> {
 protected:
@@ -168,19 +185,6 @@ TEST_F(GenICamGui, SelectionDialogAssignsAnAddressThroughItsForm)
     EXPECT_FALSE(ok);
 }
 
-// The rightmost column of the status line that holds text (darker than the dialog's background).
-int StatusTextExtent(const Image& image)
-{
-    int extent = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const std::size_t at = 3 * (static_cast<std::size_t>(y) * image.width + x);
-            if (image.rgb[at] < 128)
-                extent = std::max(extent, x + 1);
-        }
-    return extent;
-}
-
 TEST_F(GenICamGui, ControlDialogSaysWhenControlOfTheCameraIsLost)
 {
     FakeCamera& fake = StartCamera("127.0.0.2", "C2-GUI-L");
@@ -193,22 +197,17 @@ TEST_F(GenICamGui, ControlDialogSaysWhenControlOfTheCameraIsLost)
     dialog.Show();
     const std::optional<Window> window = FindWindow(title, 20s);
     ASSERT_TRUE(window);
-    EXPECT_TRUE(ClickAt(*window, ControlLayout::kStart));
+    ASSERT_TRUE(WaitStartEnabled(title));
+    EXPECT_TRUE(ClickControl(title, "startButton"));
     ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s));
-    // The status value: "Acquiring", a short word, then the long control-loss sentence.
-    const Rect status{108, 100, 254, 20};
-    std::optional<Image> shown;
-    EXPECT_TRUE(WaitUntil([&] {
-        shown = Capture(*window, status);
-        return shown && StatusTextExtent(*shown) > 0 && StatusTextExtent(*shown) < 120;
-    }, 5s)) << "no short status while acquiring";
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(title, "statusValue") == "Acquiring"; }, 5s))
+        << TextOf(title, "statusValue");
     fake.Kill();
+    // The whole sentence is in the status field (wrapped; copyable; on hover too).
     EXPECT_TRUE(WaitUntil([&] {
-        shown = Capture(*window, status);
-        return shown && StatusTextExtent(*shown) > 200;
-    }, 10s)) << "the status line did not change to the control-loss message";
+        return TextOf(title, "statusValue").rfind("Control of the camera lost: it stopped answering", 0) == 0;
+    }, 10s)) << "the status did not change to the control-loss message: " << TextOf(title, "statusValue");
     EXPECT_FALSE(camera->IsAcquiring());
-    EXPECT_TRUE(Corvane2Camera::IsControlLost(camera));
     dialog.Hide();
     dialog.Disconnect();
 }
@@ -261,14 +260,14 @@ TEST_P(GenICamPreview, ShowsTheCamerasFramesInItsPixelFormat)
     dialog.Show();
     const std::optional<Window> window = FindWindow(title, 20s);
     ASSERT_TRUE(window);
-    EXPECT_TRUE(WaitPainted(*window, ControlLayout::kExposureBox, 64, 10s));
-    EXPECT_TRUE(ClickAt(*window, ControlLayout::kStart));
+    EXPECT_TRUE(WaitStartEnabled(title));
+    EXPECT_TRUE(ClickControl(title, "startButton"));
     EXPECT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s)) << "Start did not start";
     // The preview shows frames: the fake camera's ramp lights most of it (the caption shown
     // without frames lights a few per cent).
     std::optional<Image> preview;
     EXPECT_TRUE(WaitUntil([&] {
-        preview = Capture(*window, ControlLayout::kPreview);
+        preview = Capture(*window, Inside(title, *window, "preview"));
         return preview && LitFraction(*preview) > 0.5;
     }, 10s)) << "no frames shown";
     ASSERT_TRUE(preview);
@@ -312,9 +311,9 @@ TEST_F(GenICamGui, TheApplicationDrivesTheCameraWhileTheDialogAcquires)
     dialog.Show();
     const std::optional<Window> window = FindWindow(title, 20s);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(WaitPainted(*window, ControlLayout::kExposureBox, 64, 10s));
+    ASSERT_TRUE(WaitStartEnabled(title));
     std::this_thread::sleep_for(500ms); // the focus settles, as for a user
-    ASSERT_TRUE(ClickAt(*window, ControlLayout::kStart));
+    ASSERT_TRUE(ClickControl(title, "startButton"));
     ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s)) << "Start did not start";
 
     const std::size_t payload = camera->GetPayloadSize();
@@ -347,7 +346,7 @@ TEST_F(GenICamGui, TheApplicationDrivesTheCameraWhileTheDialogAcquires)
     EXPECT_TRUE(camera->IsAcquiring());
     std::optional<Image> preview;
     EXPECT_TRUE(WaitUntil([&] {
-        preview = Capture(*window, ControlLayout::kPreview);
+        preview = Capture(*window, Inside(title, *window, "preview"));
         return preview && LitFraction(*preview) > 0.5;
     }, 5s)) << "no frames shown";
     dialog.Hide();

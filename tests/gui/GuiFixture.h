@@ -19,17 +19,8 @@ struct Rect {
     int x, y, width, height;
 };
 
-namespace ControlLayout {
-constexpr int kWidth = 716, kHeight = 392;
-constexpr Point kStart{72, 298};
-constexpr Point kClose{660, 314};
-constexpr Point kExposureText{300, 168};
-constexpr Point kExposureUp{352, 162};
-constexpr Point kExposureSliderRightEnd{236, 162};  // beside the thumb unless it is at the end
-constexpr Point kGainText{300, 240};
-constexpr Rect kExposureBox{260, 156, 102, 24};
-constexpr Rect kPreview{384, 12, 320, 240};
-} // namespace ControlLayout
+// The control dialog lays itself out for its size and resolution: its tests find its controls by
+// name (DialogProbe.h).
 
 // The selection dialog follows the screen's scale and its window's size: its controls are found
 // through its layout report (DialogLayout.h), by the names below.

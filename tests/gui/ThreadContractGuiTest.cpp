@@ -3,7 +3,7 @@
 // the dialog acquires. Here the application's thread drives camera 1 (grabs frames, reads the
 // frame count, changes the gain and reads it back) while the shown dialog acquires from the same
 // camera and paints its preview; every result is checked.
-#include "GuiFixture.h"
+#include "DialogProbe.h"
 
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/ManagedException.h>
@@ -22,7 +22,6 @@ namespace {
 
 using Corvane2::CameraStatus;
 using namespace GuiTest;
-namespace Layout = GuiTest::ControlLayout;
 
 class ThreadContract : public InXServer<> {
 protected:
@@ -55,9 +54,12 @@ TEST_F(ThreadContract, TheApplicationDrivesTheCameraWhileTheDialogAcquires)
     dialog->Show();
     const std::optional<Window> window = FindWindow(title, 20s);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(WaitPainted(*window, Layout::kExposureBox, 64, 10s));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<ControlState> start = Probe(title, "startButton");
+        return start && start->enabled;
+    }, 10s));
     std::this_thread::sleep_for(500ms); // the focus settles, as for a user
-    ASSERT_TRUE(ClickAt(*window, Layout::kStart));
+    ASSERT_TRUE(ClickControl(title, "startButton"));
     ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s));
 
     const std::size_t payload = camera->GetPayloadSize();
@@ -85,7 +87,10 @@ TEST_F(ThreadContract, TheApplicationDrivesTheCameraWhileTheDialogAcquires)
     // The dialog went on meanwhile: still shown, still acquiring, still answering.
     EXPECT_TRUE(dialog->IsVisible());
     EXPECT_TRUE(camera->IsAcquiring());
-    EXPECT_TRUE(WaitPainted(*window, Layout::kPreview, 16, 5s));
+    const std::optional<ControlState> preview = Probe(title, "preview");
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(WaitPainted(*window, preview->screen.x - window->x, preview->screen.y - window->y,
+                            preview->screen.width, preview->screen.height, 16, 5s));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-// Driving the connected camera: what the dialog shows of it, what the user's edits and buttons do
-// to it, and the tick that refreshes the preview and the values while the dialog is visible.
-// Besides exposure and gain: auto exposure and auto gain where the camera has them, frame rate,
-// pixel format, the measured rate with lost and incomplete frames, and control loss.
+// What the control dialog shows of its camera and what the user's edits ask of it, on the UI
+// thread. The camera itself is driven by the dialog's camera thread (CameraSession): edits are
+// queued there, and the camera's state comes back as snapshots, edit results and frames. While the
+// camera is not open no control that acts on it is enabled and no range is shown; features the
+// camera lacks are not offered; a value the camera refuses is explained at its field.
 using System;
-using System.Diagnostics;
 using System.Drawing;
 using System.Globalization;
 using System.Windows.Forms;
@@ -12,365 +12,418 @@ namespace Corvane2Managed.Gui
 {
     internal sealed partial class ControlForm
     {
-        CheckBox m_autoExposure;
-        CheckBox m_autoGain;
-        ValueBox m_frameRateBox;
-        Label m_frameRateRange;
-        ComboBox m_formatBox;
-        bool m_wasAcquiring;
-        ulong m_renderedFrame = ulong.MaxValue;  // the frame count at the last preview
-        readonly Stopwatch m_valuesClock = Stopwatch.StartNew();
-        // A real camera's frames come when the camera sends them: the preview looks for a new one
-        // this often and paints each, up to the camera's own rate. Simulated cameras keep the
-        // dialog's steady tick.
-        // A real camera's tick: a little shorter than its frame period, so that each frame is
-        // seen once without a tick spent on most frames twice.
-        const double RealCameraTickPerFrame = 0.9;
-        const int MinTickMs = 5;
-        const int StatusRefreshMs = 100; // frame counts and status line, ten times a second
-        readonly Stopwatch m_statusClock = Stopwatch.StartNew();
-        const int ValuesRefreshMs = 500; // exposure, gain and the rest re-read twice a second
-        // The measured rate: frames counted over the last second or so.
-        readonly Stopwatch m_rateClock = Stopwatch.StartNew();
-        ulong m_rateFrames;
-        double m_measuredRate;
+        internal const string LostText =
+            "Control of the camera lost: it stopped answering or another application took it. " +
+            "The dialog connects again by itself when the camera answers; or press Reconnect.";
+        internal const string InUseText =
+            "The camera is in use by another application (Busy): close that application, then press Retry.";
 
-        const double MinFrameRate = 0.1;
-        const double MaxFrameRate = 1000.0;
+        bool Open { get { return m_state.State == Connection.Open; } }
 
-        static readonly CameraPixelFormat[] s_formats = {
-            CameraPixelFormat.Mono8, CameraPixelFormat.Mono16, CameraPixelFormat.Rgb8,
-            CameraPixelFormat.BayerRG8, CameraPixelFormat.BayerGR8, CameraPixelFormat.BayerGB8,
-            CameraPixelFormat.BayerBG8,
-        };
-
-        bool Connected { get { return m_camera != null && m_camera.IsBound; } }
-
-        // The settings below the exposure and gain, at their fixed positions.
-        void AddCameraSettings()
+        void UpdatePolling()
         {
-            m_autoExposure = new CheckBox {
-                Name = "autoExposure", AccessibleName = "Auto exposure", Text = "Auto exposure",
-                Location = new Point(12, 324), Size = new Size(130, 24),
-            };
-            m_autoGain = new CheckBox {
-                Name = "autoGain", AccessibleName = "Auto gain", Text = "Auto gain",
-                Location = new Point(150, 324), Size = new Size(110, 24),
-            };
-            m_autoExposure.CheckedChanged += (s, e) => OnAuto(true);
-            m_autoGain.CheckedChanged += (s, e) => OnAuto(false);
-            Controls.Add(m_autoExposure);
-            Controls.Add(m_autoGain);
-            AddLabel("frameRateCaption", "Frame rate (fps)", 12, 356, 120, ContentAlignment.MiddleLeft);
-            m_frameRateBox = new ValueBox {
-                Name = "frameRateUpDown", AccessibleName = "Frame rate",
-                Location = new Point(140, 354), Size = new Size(102, 24), DecimalPlaces = 1,
-            };
-            m_frameRateBox.ValueChanged += (s, e) => OnFrameRate();
-            Controls.Add(m_frameRateBox);
-            m_frameRateRange = AddLabel("frameRateRange", "", 250, 356, 112, ContentAlignment.MiddleRight);
-            AddLabel("pixelFormatCaption", "Pixel format", 384, 286, 86, ContentAlignment.MiddleLeft);
-            m_formatBox = new ComboBox {
-                Name = "pixelFormat", AccessibleName = "Pixel format",
-                Location = new Point(472, 284), Size = new Size(134, 24),
-                DropDownStyle = ComboBoxStyle.DropDownList,
-            };
-            foreach (CameraPixelFormat format in s_formats)
-                m_formatBox.Items.Add(format.ToString());
-            m_formatBox.SelectedIndexChanged += (s, e) => OnPixelFormat();
-            Controls.Add(m_formatBox);
+            m_session.Polling = Visible && !IsDisposed && m_camera != null;
+            PublishView();
         }
 
-        void ChooseTick()
+        void ReportFailure(Exception e)
         {
-            int tick = TickMs;
-            if (m_camera.Protocol != "Simulated") {
-                double rate = m_camera.FrameRate;
-                if (rate > 0)
-                    tick = (int)Math.Max(MinTickMs, Math.Min(TickMs, RealCameraTickPerFrame * 1000.0 / rate));
-            }
-            m_clock.IntervalMs = tick;
+            // On the camera thread: a failing camera library must not end the dialog; say so.
+            string message = e.Message;
+            UiThread.Post(() => {
+                m_problem = message;
+                ShowStatus();
+            });
         }
 
-        void OnAuto(bool exposure)
+        void Edit(string field, string what, Func<ManagedCameraBase, CameraStatus> call)
         {
-            if (m_updating || !Connected)
+            if (m_camera == null || !Open)
                 return;
-            CheckBox box = exposure ? m_autoExposure : m_autoGain;
-            CameraStatus status = exposure ? m_camera.SetAutoExposure(box.Checked)
-                                           : m_camera.SetAutoGain(box.Checked);
-            m_problem = status == CameraStatus.Ok ? null
-                      : (exposure ? "auto exposure" : "auto gain") + " not set (" + status + ")";
-            ShowValues(true);
-            ShowAcquisition();
-        }
-
-        void OnFrameRate()
-        {
-            if (m_updating || !Connected)
-                return;
-            CameraStatus status = m_camera.SetFrameRate((double)m_frameRateBox.Value);
-            m_problem = status == CameraStatus.Ok ? null : "frame rate not set (" + status + ")";
-            ShowValues(true);
-            ShowAcquisition();
-        }
-
-        void OnPixelFormat()
-        {
-            if (m_updating || !Connected || m_formatBox.SelectedIndex < 0)
-                return;
-            CameraStatus status = m_camera.SetPixelFormat(s_formats[m_formatBox.SelectedIndex]);
-            m_problem = status == CameraStatus.Ok ? null : "pixel format not set (" + status + ")";
-            m_preview.ForgetFormat();
-            ShowValues(true);
-            ShowAcquisition();
-        }
-
-        void ReadRanges()
-        {
-            if (!Connected)
-                return;
-            ChooseTick();
-            // A camera that offers its gain only in its own units says so, and so does the dialog.
-            Control gainCaption = Controls["gainCaption"];
-            if (gainCaption != null)
-                gainCaption.Text = m_camera.GainUnit == "raw" ? "Gain (raw units)" : "Gain (dB)";
-            m_exposureMin = m_camera.ExposureTimeMin;
-            m_exposureMax = m_camera.ExposureTimeMax;
-            m_gainMin = m_camera.GainMin;
-            m_gainMax = m_camera.GainMax;
-            m_updating = true;
-            try {
-                m_exposureBox.SetRange(m_exposureMin, m_exposureMax);
-                m_gainBox.SetRange(m_gainMin, m_gainMax);
-                // The camera refuses a rate it cannot run at; the box only keeps typing sane.
-                m_frameRateBox.SetRange(MinFrameRate, MaxFrameRate);
-                m_frameRateRange.Text = "";
-            } finally {
-                m_updating = false;
-            }
-            m_exposureRange.Text = ValueBox.FormatRange(m_exposureMin, m_exposureMax, 0);
-            m_gainRange.Text = ValueBox.FormatRange(m_gainMin, m_gainMax, 1);
-        }
-
-        // The whole display from the camera (or "Not connected").
-        void ShowState()
-        {
-            bool connected = Connected;
-            if (m_camera == null) {
-                m_kind.Text = NoValue;
-                m_model.Text = NoValue;
-                m_serial.Text = NoValue;
-                m_identifier.Text = NoValue;
-            } else {
-                m_kind.Text = m_camera.KindName;
-                m_model.Text = connected ? m_camera.ModelName : NoValue;
-                m_serial.Text = connected ? m_camera.SerialNumber : NoValue;
-                ManagedZVTGuid guid = connected ? m_camera.Guid : null;
-                m_identifier.Text = guid != null ? guid.Format() : NoValue;
-            }
-            foreach (Control c in new Control[] { m_exposureSlider, m_exposureBox, m_gainSlider, m_gainBox,
-                                                  m_frameRateBox, m_formatBox })
-                c.Enabled = connected;
-            m_autoExposure.Enabled = connected;
-            m_autoGain.Enabled = connected && m_camera.AutoGain.HasValue;
-            if (!connected) {
-                m_exposureRange.Text = "";
-                m_gainRange.Text = "";
-                m_frames.Text = "";
-                m_updating = true;
-                try {
-                    m_exposureSlider.Value = 0;
-                    m_gainSlider.Value = 0;
-                    m_exposureBox.Text = "";
-                    m_gainBox.Text = "";
-                    m_frameRateBox.Text = "";
-                    m_autoExposure.Checked = false;
-                    m_autoGain.Checked = false;
-                    m_formatBox.SelectedIndex = -1;
-                } finally {
-                    m_updating = false;
-                }
-            } else {
-                ShowFrames();
-            }
-            m_preview.Connected = connected;
-            ShowValues();
-            ShowAcquisition();
-        }
-
-        // afterEdit: the user just committed a value; show what the camera made of it.
-        void ShowValues(bool afterEdit = false)
-        {
-            if (!Connected)
-                return;
-            m_updating = true;
-            try {
-                double exposure = m_camera.ExposureTime;
-                double gain = m_camera.Gain;
-                bool autoExposure = m_camera.AutoExposure;
-                bool? autoGain = m_camera.AutoGain;
-                m_autoExposure.Checked = autoExposure;
-                m_autoGain.Checked = autoGain ?? false;
-                m_exposureBox.Enabled = m_exposureSlider.Enabled = !autoExposure;
-                m_gainBox.Enabled = m_gainSlider.Enabled = !(autoGain ?? false);
-                double rate = m_camera.FrameRate;
-                if (rate > 0 && (double)m_frameRateBox.Maximum >= rate && (double)m_frameRateBox.Minimum <= rate)
-                    m_frameRateBox.Show(rate, afterEdit);
-                int format = Array.IndexOf(s_formats, m_camera.PixelFormat);
-                if (m_formatBox.SelectedIndex != format)
-                    m_formatBox.SelectedIndex = format;
-                m_formatBox.Enabled = !m_camera.IsAcquiring;
-                m_exposureBox.Show(exposure, afterEdit);
-                m_exposureSlider.Value = SliderScale.ToSlider(exposure, m_exposureMin, m_exposureMax, true);
-                m_gainBox.Show(gain, afterEdit);
-                m_gainSlider.Value = SliderScale.ToSlider(gain, m_gainMin, m_gainMax, false);
-            } finally {
-                m_updating = false;
-            }
-        }
-
-        // Shown from the connection on, so that the first tick finds the count already there and
-        // the dialog's first picture is whole.
-        void ShowFrames()
-        {
-            ulong[] counts = m_camera.FrameStatistics;
-            double seconds = m_rateClock.Elapsed.TotalSeconds;
-            if (seconds >= 1.0 || counts[0] < m_rateFrames) {
-                m_measuredRate = counts[0] >= m_rateFrames ? (counts[0] - m_rateFrames) / seconds : 0.0;
-                m_rateFrames = counts[0];
-                m_rateClock.Restart();
-            }
-            string frames = string.Format(CultureInfo.InvariantCulture,
-                                          "Frames: {0}  {1:0.0} fps  lost {2}, incomplete {3}",
-                                          counts[0], m_measuredRate, counts[2], counts[1]);
-            if (m_frames.Text != frames)
-                m_frames.Text = frames;
-        }
-
-        void ShowAcquisition()
-        {
-            bool connected = Connected;
-            bool acquiring = connected && m_camera.IsAcquiring;
-            m_start.Enabled = connected && !acquiring;
-            m_stop.Enabled = acquiring;
-            string status;
-            if (m_camera == null)
-                status = NotConnected;
-            else if (!connected)
-                status = NotConnected + " (no camera)";
-            else if (m_camera.ControlLost)
-                status = "Control of the camera lost: it stopped answering or another application took it";
-            else if (acquiring)
-                status = "Acquiring";
-            else
-                status = m_camera.IsOpen ? "Connected" : "Connected, closed";
-            if (m_problem != null)
-                status += ": " + m_problem;
-            if (m_status.Text != status)
-                m_status.Text = status;
-        }
-
-        void StartAcquisition()
-        {
-            if (!Connected)
-                return;
-            CameraStatus status = m_camera.StartAcquisition();
-            m_problem = status == CameraStatus.Ok ? null : "cannot start acquisition (" + status + ")";
-            if (status == CameraStatus.Ok)
-                m_startedHere = true;
-            ShowAcquisition();
-        }
-
-        void StopAcquisition()
-        {
-            if (!Connected)
-                return;
-            CameraStatus status = m_camera.StopAcquisition();
-            m_problem = status == CameraStatus.Ok ? null : "cannot stop acquisition (" + status + ")";
-            ShowAcquisition();
-        }
-
-        void OnSlider(TrackBar slider, bool exposure)
-        {
-            if (m_updating || !Connected)
-                return;
-            if (exposure)
-                SetExposure(SliderScale.FromSlider(slider.Value, m_exposureMin, m_exposureMax, true));
-            else
-                SetGain(SliderScale.FromSlider(slider.Value, m_gainMin, m_gainMax, false));
-        }
-
-        void OnBox(NumericUpDown box, bool exposure)
-        {
-            if (m_updating || !Connected)
-                return;
-            if (exposure)
-                SetExposure((double)box.Value);
-            else
-                SetGain((double)box.Value);
+            m_session.Edit(field, what, call);
         }
 
         void SetExposure(double microseconds)
         {
-            CameraStatus status = m_camera.SetExposureTime(microseconds);
-            m_problem = status == CameraStatus.Ok ? null : "exposure time not set (" + status + ")";
-            ShowValues(true);
-            ShowAcquisition();
+            Edit("exposure", "exposure time", c => c.SetExposureTime(microseconds));
         }
 
-        void SetGain(double decibels)
+        void SetGain(double gain)
         {
-            CameraStatus status = m_camera.SetGain(decibels);
-            m_problem = status == CameraStatus.Ok ? null : "gain not set (" + status + ")";
-            ShowValues(true);
-            ShowAcquisition();
+            Edit("gain", "gain", c => c.SetGain(gain));
         }
 
-        // ---- while visible: the preview and the values, every tick ----
-
-        void UpdateClock()
+        void ApplyUserName()
         {
-            bool run = Visible && Connected && !IsDisposed;
-            if (m_clock.Enabled != run)
-                m_clock.Enabled = run;
+            string name = m_userName.Text;
+            Edit("userName", "user-defined name", c => c.SetUserDefinedName(name));
+            m_session.ReadName();
         }
 
-        void OnTick()
+        // ---- the preview ----
+
+        void OnPreviewMode()
         {
-            if (!Connected || !Visible) {
-                UpdateClock();
+            m_preview.Mode = m_pages.SelectedTab != null && m_pages.SelectedTab.Name == "formatPage" && m_state.HasRegion
+                ? PreviewMode.Sensor
+                : m_actual.Checked ? PreviewMode.Actual : PreviewMode.Fit;
+            PublishView();
+        }
+
+        void OnPageChanged()
+        {
+            OnPreviewMode();
+        }
+
+        void PublishView()
+        {
+            if (m_preview == null)
+                return;
+            PreviewRequest view = m_session.View;
+            view.Width = m_preview.ClientSize.Width;
+            view.Height = m_preview.ClientSize.Height;
+            view.PanX = m_preview.Pan.X;
+            view.PanY = m_preview.Pan.Y;
+            view.Mode = m_preview.Mode;
+        }
+
+        void ShowNewFrame()
+        {
+            PreviewFrame frame = m_session.Frames.Collect();
+            if (frame == null)
+                return;
+            if (m_camera == null) {
+                m_session.Frames.Return(frame);
                 return;
             }
+            m_session.Frames.Return(m_preview.Show(frame));
+        }
+
+        void OnRegionDragged(Rectangle region)
+        {
+            // Offsets first when the region moves left or up, sizes first otherwise, so that each
+            // step stays inside the sensor.
+            CameraSnapshot s = m_state;
+            bool shrinkFirst = region.Width < s.Width || region.Height < s.Height;
+            if (shrinkFirst) {
+                RegionEdit("width", m_widthBox, region.Width, (c, v) => c.SetWidth(v));
+                RegionEdit("height", m_heightBox, region.Height, (c, v) => c.SetHeight(v));
+            }
+            RegionEdit("offsetX", m_offsetXBox, region.X, (c, v) => c.SetOffsetX(v));
+            RegionEdit("offsetY", m_offsetYBox, region.Y, (c, v) => c.SetOffsetY(v));
+            if (!shrinkFirst) {
+                RegionEdit("width", m_widthBox, region.Width, (c, v) => c.SetWidth(v));
+                RegionEdit("height", m_heightBox, region.Height, (c, v) => c.SetHeight(v));
+            }
+        }
+
+        void RegionEdit(string field, ValueBox box, int value, Func<ManagedCameraBase, int, CameraStatus> set)
+        {
+            box.Show(value, true);
+            string what = box.AccessibleName.ToLowerInvariant();
+            Edit(field, what, c => set(c, value));
+        }
+
+        // ---- edits' outcomes ----
+
+        static string Explain(CameraStatus status)
+        {
+            switch (status) {
+            case CameraStatus.OutOfRange: return "outside the camera's range or not on its increment (OutOfRange)";
+            case CameraStatus.Busy: return "not writable now (Busy)";
+            case CameraStatus.NotSupported: return "not offered by this camera (NotSupported)";
+            case CameraStatus.NotOpen: return "the camera is not open (NotOpen)";
+            case CameraStatus.ControlLost: return "control of the camera was lost (ControlLost)";
+            case CameraStatus.Timeout: return "the camera did not answer in time (Timeout)";
+            default: return status.ToString();
+            }
+        }
+
+        void ShowEditResult(EditResult result)
+        {
+            ValueBox box = BoxOf(result.Field);
+            if (result.Status == CameraStatus.Ok) {
+                if (box != null)
+                    box.Explain(box.NotWritable);
+                if (result.Field == "userName")
+                    m_userNameMessage.Text = "";
+                if (m_problem != null && m_problem.StartsWith(ProblemPrefix(result), StringComparison.Ordinal))
+                    m_problem = null;
+                ShowStatus();
+                return;
+            }
+            string why = "the camera refused the " + result.What + ": " + Explain(result.Status);
+            if (box != null) {
+                box.Explain(why);
+            } else if (result.Field == "userName") {
+                m_userNameMessage.Text = why;
+                m_userNameMessage.Parent.PerformLayout();
+            } else {
+                m_problem = ProblemPrefix(result) + " (" + result.Status + ")";
+            }
+            ShowStatus();
+        }
+
+        static string ProblemPrefix(EditResult result)
+        {
+            switch (result.Field) {
+            case "start": return "cannot start acquisition";
+            case "stop": return "cannot stop acquisition";
+            default: return result.What + " not set";
+            }
+        }
+
+        ValueBox BoxOf(string field)
+        {
+            switch (field) {
+            case "exposure": return m_exposureBox;
+            case "gain": return m_gainBox;
+            case "frameRate": return m_frameRateBox;
+            case "width": return m_widthBox;
+            case "height": return m_heightBox;
+            case "offsetX": return m_offsetXBox;
+            case "offsetY": return m_offsetYBox;
+            default: return null;
+            }
+        }
+
+        // ---- the camera's state ----
+
+        void ShowSnapshot(CameraSnapshot s)
+        {
+            bool formatChanged = s.PixelFormat != m_state.PixelFormat || s.Width != m_state.Width || s.Height != m_state.Height;
+            m_state = s;
+            bool open = Open && m_camera != null;
+            if (m_camera == null)
+                s.State = Connection.None;
+            m_updating = true;
             try {
-                bool acquiring = m_camera.IsAcquiring;
-                if (acquiring && !m_wasAcquiring)
-                    m_preview.ForgetFormat();  // a new acquisition may have another format
-                if (acquiring != m_wasAcquiring)
-                    m_formatBox.Enabled = !acquiring;
-                m_wasAcquiring = acquiring;
-                if (acquiring) {
-                    ulong frame = m_camera.FrameCount;
-                    if (frame != m_renderedFrame) {
-                        m_preview.Render(m_camera);
-                        m_renderedFrame = frame;
-                    }
+                ShowDevice(s);
+                ShowSettings(s, open);
+            } finally {
+                m_updating = false;
+            }
+            if (!open || (formatChanged && !s.Acquiring))
+                m_session.Frames.Return(m_preview.Clear());
+            ShowCounters(s, open);
+            ShowStatus();
+            OnPreviewMode();
+        }
+
+        static string Or(string text) { return string.IsNullOrEmpty(text) ? "-" : text; }
+
+        void ShowDevice(CameraSnapshot s)
+        {
+            bool known = m_camera != null;
+            m_kind.Text = known ? Or(s.Kind + (s.Protocol.Length > 0 ? ", " + s.Protocol : "")) : "-";
+            m_vendor.Text = known ? Or(s.Vendor) : "-";
+            m_model.Text = known ? Or(s.Model) : "-";
+            m_serial.Text = known ? Or(s.Serial) : "-";
+            m_identifier.Text = known ? Or(s.Identifier) : "-";
+            m_address.Text = known ? Or(s.Address) : "-";
+            bool open = s.State == Connection.Open;
+            m_firmware.Text = open ? Or(s.Firmware) : "-";
+            m_temperature.Text = open && s.HasTemperature
+                ? s.Temperature.ToString("F1", CultureInfo.InvariantCulture) + " \u00b0C"
+                : open ? "not offered by this camera" : "-";
+            if (!m_userName.Focused || !open)
+                m_userName.Text = open ? s.UserName : "";
+            m_userName.Enabled = m_applyName.Enabled = open;
+        }
+
+        void ShowSettings(CameraSnapshot s, bool open)
+        {
+            m_start.Enabled = open && !s.Acquiring;
+            m_stop.Enabled = open && s.Acquiring;
+            m_reconnect.Visible = m_camera != null &&
+                (s.State == Connection.Lost || s.State == Connection.InUse || s.State == Connection.Failed);
+            m_reconnect.Text = s.State == Connection.Lost ? "&Reconnect" : "&Retry";
+            m_reconnect.Enabled = !s.Reconnecting;
+
+            // Acquisition
+            m_frameRateBox.Enabled = open;
+            if (open && s.FrameRate > 0)
+                m_frameRateBox.Show(s.FrameRate, false);
+            else if (!open)
+                m_frameRateBox.ShowNothing();
+            bool trigger = open && s.HasTrigger;
+            m_triggerMode.Enabled = trigger;
+            m_triggerMode.Checked = trigger && s.TriggerMode;
+            m_triggerSource.Enabled = trigger && !s.Acquiring;
+            m_triggerSource.SelectedIndex = trigger ? (int)s.TriggerSource : -1;
+            m_softwareTrigger.Enabled = trigger && s.TriggerMode && s.TriggerSource == CameraTriggerSource.Software && s.Acquiring;
+            m_acquisitionNote.Text = open && !s.HasTrigger ? "This camera offers no trigger." :
+                                     trigger && !s.TriggerMode ? "Free running: the camera sends frames at its frame rate." :
+                                     trigger && s.TriggerSource == CameraTriggerSource.Software && !s.Acquiring
+                                         ? "Start acquisition, then send a frame with Software trigger." : "";
+
+            // Exposure and gain
+            m_autoExposure.Enabled = open && s.HasAutoExposure;
+            m_autoExposure.Checked = open && s.HasAutoExposure && s.AutoExposure;
+            m_autoGain.Enabled = open && s.HasAutoGain;
+            m_autoGain.Checked = open && s.HasAutoGain && s.AutoGain;
+            m_gainCaption.Text = s.GainUnit == "raw" ? "&Gain (raw units)" : "&Gain";
+            m_gainBox.Unit = s.GainUnit == "raw" ? "" : "dB";
+            if (open) {
+                m_exposureBox.SetRange(s.ExposureMin, s.ExposureMax, 0);
+                m_gainBox.SetRange(s.GainMin, s.GainMax, 0);
+                m_exposureBox.NotWritable = s.AutoExposure && s.HasAutoExposure ? "set by auto exposure" : null;
+                m_gainBox.NotWritable = s.AutoGain && s.HasAutoGain ? "set by auto gain" : null;
+                m_exposureBox.Show(s.Exposure, false);
+                m_gainBox.Show(s.Gain, false);
+                m_exposureRange.Text = m_exposureBox.RangeText;
+                m_gainRange.Text = m_gainBox.RangeText;
+                m_exposureSlider.Value = SliderScale.ToSlider(s.Exposure, s.ExposureMin, s.ExposureMax, true);
+                m_gainSlider.Value = SliderScale.ToSlider(s.Gain, s.GainMin, s.GainMax, false);
+            } else {
+                m_exposureBox.NotWritable = null;
+                m_gainBox.NotWritable = null;
+                m_exposureBox.ShowNothing();
+                m_gainBox.ShowNothing();
+                m_exposureRange.Text = "";
+                m_gainRange.Text = "";
+                m_exposureSlider.Value = 0;
+                m_gainSlider.Value = 0;
+            }
+            m_exposureBox.Enabled = m_exposureSlider.Enabled = open && !(s.HasAutoExposure && s.AutoExposure);
+            m_gainBox.Enabled = m_gainSlider.Enabled = open && !(s.HasAutoGain && s.AutoGain);
+
+            // Image format: changed only while the camera is not acquiring.
+            bool formatWritable = open && !s.Acquiring;
+            m_formatBox.Enabled = formatWritable;
+            int format = open && s.PixelFormatKnown ? Array.IndexOf(s_formats, s.PixelFormat) : -1;
+            if (m_formatBox.SelectedIndex != format)
+                m_formatBox.SelectedIndex = format;
+            foreach (ValueBox box in new[] { m_widthBox, m_heightBox, m_offsetXBox, m_offsetYBox }) {
+                bool offered = open && (s.HasRegion || box == m_widthBox || box == m_heightBox);
+                box.Enabled = offered && formatWritable;
+                if (!offered)
+                    box.ShowNothing();
+            }
+            if (open) {
+                int sw = s.SensorWidth > 0 ? s.SensorWidth : int.MaxValue;
+                int sh = s.SensorHeight > 0 ? s.SensorHeight : int.MaxValue;
+                m_widthBox.SetRange(1, sw == int.MaxValue ? double.NaN : sw - s.OffsetX, 1);
+                m_heightBox.SetRange(1, sh == int.MaxValue ? double.NaN : sh - s.OffsetY, 1);
+                m_widthBox.Show(s.Width, false);
+                m_heightBox.Show(s.Height, false);
+                if (s.HasRegion) {
+                    m_offsetXBox.SetRange(0, sw - s.Width, 1);
+                    m_offsetYBox.SetRange(0, sh - s.Height, 1);
+                    m_offsetXBox.Show(s.OffsetX, false);
+                    m_offsetYBox.Show(s.OffsetY, false);
                 }
-                if (m_statusClock.ElapsedMilliseconds >= StatusRefreshMs) {
-                    m_statusClock.Restart();
-                    ShowFrames();
-                    ShowAcquisition();
-                }
-                if (m_valuesClock.ElapsedMilliseconds >= ValuesRefreshMs) {
-                    m_valuesClock.Restart();
-                    ShowValues();
-                    ChooseTick(); // the camera's rate may have changed
-                }
-            } catch (Exception e) {
-                // A failing camera library must not end the loop; say so and stop polling.
-                m_clock.Enabled = false;
-                m_problem = e.Message;
-                m_status.Text = "Error: " + e.Message;
+            }
+            m_formatNote.Text = open && s.Acquiring
+                ? "The image format changes only while the camera is not acquiring: stop acquisition first."
+                : open && s.HasRegion ? "The region of interest is drawn on the preview: drag it to move it, drag its corner to resize it." : "";
+            m_preview.SetRegion(new Size(s.SensorWidth, s.SensorHeight), new Rectangle(s.OffsetX, s.OffsetY, s.Width, s.Height),
+                                formatWritable);
+
+            // I/O
+            ShowLines(open ? s.LineCount : 0);
+            for (int i = 0; i < s.LineStates.Length && i < m_lineStates.Count; ++i) {
+                m_lineStates[i].Text = s.LineStates[i] ? "high" : "low";
+                m_outputs[i].Enabled = open;
+            }
+            string noLines = !m_noLinesShown ? "" : open ? "The camera has no I/O lines." : "Not connected.";
+            if (m_noLines.Text != noLines) {
+                m_noLines.Text = noLines;
+                m_ioRows.Page.PerformLayout();
+            }
+        }
+
+        void ShowCounters(CameraSnapshot s, bool open)
+        {
+            if (!open) {
+                m_frames.Text = "";
+                m_imageInfo.Text = "";
+            } else {
+                string frames = string.Format(CultureInfo.InvariantCulture,
+                                              "Frames: {0}  {1:0.0} fps  lost {2}, incomplete {3}",
+                                              s.Completed, s.MeasuredRate, s.Lost, s.Incomplete);
+                string why = FramesProblem(s);
+                if (why.Length > 0)
+                    frames += " \u2014 " + why;
+                if (m_frames.Text != frames)
+                    m_frames.Text = frames;
+                double megabytes = s.PayloadSize / 1e6;
+                string info = string.Format(CultureInfo.InvariantCulture, "Image: {0} \u00d7 {1} {2}, {3:0.00} MB a frame, {4:0.0} MB/s",
+                                            s.Width, s.Height, s.PixelFormatKnown ? s.PixelFormat.ToString() : "?",
+                                            megabytes, megabytes * s.MeasuredRate);
+                if (m_imageInfo.Text != info)
+                    m_imageInfo.Text = info;
+            }
+            m_preview.Caption = PreviewCaption(s);
+            m_tips.SetToolTip(m_frames, m_frames.Text);
+        }
+
+        // Why no new frame comes, or "".
+        static string FramesProblem(CameraSnapshot s)
+        {
+            if (!s.Acquiring)
+                return "";
+            if (s.RecentIncomplete > 0 && s.RecentCompleted == 0)
+                return "all frames incomplete: packets are being lost";
+            if (s.RecentIncomplete > 0)
+                return string.Format(CultureInfo.InvariantCulture, "{0} of {1} frames incomplete: packets are being lost",
+                                     s.RecentIncomplete, s.RecentIncomplete + s.RecentCompleted);
+            if (s.RecentLost > 0)
+                return "frames dropped: no free buffer";
+            if (s.RecentCompleted == 0 && s.HasTrigger && s.TriggerMode && s.MeasuredRate == 0 && s.Completed + s.Incomplete > 0)
+                return "waiting for a trigger";
+            return "";
+        }
+
+        string PreviewCaption(CameraSnapshot s)
+        {
+            switch (m_camera == null ? Connection.None : s.State) {
+            case Connection.None: return "Not connected";
+            case Connection.Opening: return "Opening the camera\u2026";
+            case Connection.InUse: return "The camera is in use by another application";
+            case Connection.Failed: return "The camera could not be opened";
+            case Connection.Lost: return "Control of the camera lost";
+            }
+            if (s.PreviewUnsupported)
+                return "No preview: the camera's pixel format cannot be shown";
+            if (!s.Acquiring)
+                return "Start acquisition to see frames";
+            string why = FramesProblem(s);
+            if (why.Length == 0 && s.HasTrigger && s.TriggerMode)
+                why = "waiting for a trigger";
+            return "Waiting for a complete frame" + (why.Length > 0 ? ": " + why : "");
+        }
+
+        void ShowStatus()
+        {
+            CameraSnapshot s = m_state;
+            string status;
+            switch (m_camera == null ? Connection.None : s.State) {
+            case Connection.None:
+                status = "Not connected";
+                break;
+            case Connection.Opening:
+                status = "Opening the camera\u2026";
+                break;
+            case Connection.InUse:
+                status = InUseText;
+                break;
+            case Connection.Failed:
+                status = m_camera != null && !m_camera.IsBound ? "Not connected (no camera)"
+                       : "Cannot open the camera (" + s.OpenStatus + "): press Retry to try again.";
+                break;
+            case Connection.Lost:
+                status = LostText + (s.Reconnecting ? " Reconnecting\u2026" : "");
+                break;
+            default:
+                status = s.Acquiring ? "Acquiring" : "Connected";
+                break;
+            }
+            if (m_problem != null)
+                status += ": " + m_problem;
+            if (m_status.Text != status) {
+                m_status.Text = status;
+                m_tips.SetToolTip(m_status, status);
             }
         }
     }

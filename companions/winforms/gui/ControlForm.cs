@@ -1,9 +1,11 @@
-// The camera control dialog's form: the connected camera's identity, exposure and gain with their
-// ranges, acquisition start/stop and a live preview. Lives on the UI thread (UiThread.cs); every
-// member is called there. This file holds its state, the dialog's operations and closing; the
-// layout, the camera driving, the preview (PreviewBox), the slider scale and the number boxes
-// (ValueBox) are in files of their own. Positions are fixed so that GUI tests can click known
-// offsets (README).
+// The camera control dialog's form: a live preview that grows with the window, the camera's
+// settings in labelled pages beside it, the status and the buttons in one row below. Lives on the
+// UI thread (UiThread.cs); every member is called there. Every call to the camera runs on the
+// dialog's camera thread (CameraSession, CameraWorker), so the form paints and answers while a
+// camera takes long to answer. This file holds its state, the dialog's operations and closing;
+// the controls and their layout, what the form shows of the camera and does to it, the preview
+// (PreviewBox, PreviewFrame), the slider scale and the number boxes (ValueBox) are in files of
+// their own.
 using System;
 using System.Drawing;
 using System.Windows.Forms;
@@ -13,36 +15,16 @@ namespace Corvane2Managed.Gui
     internal sealed partial class ControlForm : Form
     {
         internal const string DefaultTitle = "Camera control";
-        const string NotConnected = "Not connected";
-        const string NoValue = "-";
-        const int TickMs = 50;
+        // Disconnect waits this long at most for the camera thread to stop and close the camera.
+        const int DisconnectWaitMs = 15000;
 
-        readonly Label m_kind;
-        readonly Label m_model;
-        readonly Label m_serial;
-        readonly Label m_identifier;
-        readonly Label m_status;
-        readonly Label m_exposureRange;
-        readonly TrackBar m_exposureSlider;
-        readonly ValueBox m_exposureBox;
-        readonly Label m_gainRange;
-        readonly TrackBar m_gainSlider;
-        readonly ValueBox m_gainBox;
-        readonly Button m_start;
-        readonly Button m_stop;
-        readonly PreviewBox m_preview;
-        readonly Label m_frames;
-        readonly Button m_close;
-        readonly FrameClock m_clock;
-
+        readonly CameraSession m_session;
         ManagedCameraBase m_camera;
-        bool m_openedHere;      // Disconnect closes what Connect opened
-        bool m_startedHere;     // and stops the acquisition started here
+        CameraSnapshot m_state = new CameraSnapshot();
         string m_problem;       // the last failed operation, shown in the status line
         bool m_updating;        // controls are being set from camera values, not by the user
         bool m_transientHint;   // an X transient-for hint for a foreign parent is set
         bool m_released;        // the dialog's owner is gone: closing disposes the form
-        double m_exposureMin, m_exposureMax, m_gainMin, m_gainMax;
         // Whether the dialog is shown, for IsVisible on any thread without a wait for this one.
         // Written only here, on the UI thread: when the form's visibility changes, and as soon as
         // it is decided to hide it (Hide, Close, a close request), before the window goes, so a
@@ -51,58 +33,13 @@ namespace Corvane2Managed.Gui
 
         internal ControlForm()
         {
-            SuspendLayout();
+            m_session = new CameraSession(ShowSnapshot, ShowEditResult, ShowNewFrame, ReportFailure);
             Name = "CameraControlDialog";
             AccessibleName = "Camera control dialog";
             Text = DefaultTitle;
-            AutoScaleMode = AutoScaleMode.None;
-            FormBorderStyle = FormBorderStyle.FixedDialog;
-            MaximizeBox = false;
-            MinimizeBox = false;
-            ShowInTaskbar = true;
-            StartPosition = FormStartPosition.CenterScreen;
-            ClientSize = new Size(716, 392);
-
-            m_kind = AddRow("kind", "Kind:", 12);
-            m_model = AddRow("model", "Model:", 34);
-            m_serial = AddRow("serial", "Serial number:", 56);
-            m_identifier = AddRow("identifier", "Identifier:", 78);
-            m_status = AddRow("status", "Status:", 100);
-
-            AddLabel("exposureCaption", "Exposure time (\u00b5s)", 12, 132, 180, ContentAlignment.MiddleLeft);
-            m_exposureRange = AddLabel("exposureRange", "", 192, 132, 170, ContentAlignment.MiddleRight);
-            m_exposureSlider = AddSlider("exposureTrackBar", "Exposure time slider", 152);
-            m_exposureBox = AddBox("exposureUpDown", "Exposure time", 156, 0);
-            AddLabel("gainCaption", "Gain (dB)", 12, 204, 180, ContentAlignment.MiddleLeft);
-            m_gainRange = AddLabel("gainRange", "", 192, 204, 170, ContentAlignment.MiddleRight);
-            m_gainSlider = AddSlider("gainTrackBar", "Gain slider", 224);
-            m_gainBox = AddBox("gainUpDown", "Gain", 228, 1);
-            m_exposureSlider.ValueChanged += (s, e) => OnSlider(m_exposureSlider, true);
-            m_exposureBox.ValueChanged += (s, e) => OnBox(m_exposureBox, true);
-            m_gainSlider.ValueChanged += (s, e) => OnSlider(m_gainSlider, false);
-            m_gainBox.ValueChanged += (s, e) => OnBox(m_gainBox, false);
-
-            m_start = AddButton("startButton", "Start acquisition", 12, 284, 120);
-            m_stop = AddButton("stopButton", "Stop acquisition", 140, 284, 120);
-            m_start.Click += (s, e) => StartAcquisition();
-            m_stop.Click += (s, e) => StopAcquisition();
-
-            m_preview = new PreviewBox {
-                Name = "preview", AccessibleName = "Live preview", Location = new Point(384, 12),
-            };
-            Controls.Add(m_preview);
-            m_frames = AddLabel("frameCount", "", 384, 258, PreviewBox.PreviewWidth, ContentAlignment.MiddleLeft);
-
-            AddCameraSettings();
-
-            m_close = AddButton("closeButton", "Close", 616, 300, 88);
-            m_close.Click += (s, e) => CloseDialog();
-            CancelButton = m_close;
-
-            m_clock = new FrameClock(TickMs, OnTick);
-            VisibleChanged += (s, e) => UpdateClock();
-            ResumeLayout(false);
-            ShowState();
+            BuildLayout();
+            VisibleChanged += (s, e) => UpdatePolling();
+            ShowSnapshot(new CameraSnapshot());
         }
 
         // ---- the dialog's operations (CameraControlDialog forwards here) ----
@@ -112,36 +49,20 @@ namespace Corvane2Managed.Gui
             Disconnect();
             m_camera = camera;
             m_problem = null;
-            if (camera.IsBound && !camera.IsOpen) {
-                CameraStatus status = camera.Open();
-                if (status == CameraStatus.Ok)
-                    m_openedHere = true;
-                else
-                    m_problem = "cannot open the camera (" + status + ")";
-            }
-            ReadRanges();
-            ShowState();
-            UpdateClock();
+            m_session.Connect(camera);
+            UpdatePolling();
         }
 
         internal void Disconnect()
         {
-            ManagedCameraBase camera = m_camera;
-            if (camera == null)
+            if (m_camera == null)
                 return;
             m_camera = null;
-            if (camera.IsBound) {
-                if (m_startedHere && camera.IsAcquiring)
-                    camera.StopAcquisition();
-                if (m_openedHere)
-                    camera.Close();
-            }
-            m_openedHere = false;
-            m_startedHere = false;
+            m_session.Disconnect(DisconnectWaitMs);
             m_problem = null;
-            m_preview.Clear();
-            ShowState();
-            UpdateClock();
+            m_session.Frames.Return(m_preview.Clear());
+            ShowSnapshot(new CameraSnapshot());
+            UpdatePolling();
         }
 
         internal void ShowModeless(bool withParent, int parent)
@@ -201,7 +122,7 @@ namespace Corvane2Managed.Gui
                 // Dialogs shown over this one belong to other public objects: they stay.
                 foreach (Form owned in OwnedForms)
                     owned.Owner = null;
-                m_clock.Dispose();
+                m_session.Worker.Dispose();
             }
             base.Dispose(disposing);
         }

@@ -1,0 +1,129 @@
+// Calls DialogProbe.cs through the runtime the library runs.
+#include "DialogProbe.h"
+
+#include <ManagedAccess.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace GuiTest {
+namespace {
+
+constexpr const char* kClass = "Corvane2GuiTest.DialogProbe";
+
+std::string Call(const char* method, std::initializer_list<std::string> texts, const int* number = nullptr,
+                 const bool* flag = nullptr)
+{
+    Corvane2Support::LoadHelpers(CORVANE2_DIALOG_PROBE_ASSEMBLY);
+    void* args[4] = {};
+    int n = 0;
+    for (const std::string& t : texts)
+        args[n++] = Corvane2Support::NewString(t);
+    int numberCopy = number ? *number : 0;
+    bool flagCopy = flag ? *flag : false;
+    if (number)
+        args[n++] = &numberCopy;
+    if (flag)
+        args[n++] = &flagCopy;
+    return Corvane2Support::Utf8(Corvane2Support::InvokeHelper(kClass, method, n, args));
+}
+
+std::optional<Rect> ParseRect(const std::string& text)
+{
+    std::istringstream in(text);
+    Rect r{};
+    if (!(in >> r.x >> r.y >> r.width >> r.height))
+        return std::nullopt;
+    return r;
+}
+
+bool Tool(const std::string& arguments)
+{
+    const std::string command = "timeout 10 xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A click at (x, y) of the screen.
+bool ClickScreenAt(int x, int y)
+{
+    return Tool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+bool ClickScreen(const Rect& r)
+{
+    return ClickScreenAt(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+} // namespace
+
+std::optional<ControlState> Probe(const std::string& title, const std::string& name)
+{
+    const std::string answer = Call("Describe", {title, name});
+    const std::size_t bar = answer.find('|');
+    if (bar == std::string::npos)
+        return std::nullopt;
+    std::istringstream in(answer.substr(0, bar));
+    int enabled = 0, visible = 0;
+    ControlState state;
+    if (!(in >> enabled >> visible >> state.screen.x >> state.screen.y >> state.screen.width >> state.screen.height))
+        return std::nullopt;
+    state.enabled = enabled != 0;
+    state.visible = visible != 0;
+    state.text = answer.substr(bar + 1);
+    return state;
+}
+
+std::optional<Rect> TabRect(const std::string& title, const std::string& name, int index)
+{
+    return ParseRect(Call("TabRect", {title, name}, &index));
+}
+
+std::string TabTexts(const std::string& title, const std::string& name)
+{
+    return Call("TabTexts", {title, name});
+}
+
+std::string FocusedControl(const std::string& title)
+{
+    return Call("Focused", {title});
+}
+
+std::string LayoutProblems(const std::string& title, bool atMinimumSize)
+{
+    return Call("LayoutProblems", {title}, nullptr, &atMinimumSize);
+}
+
+bool ClickControl(const std::string& title, const std::string& name)
+{
+    const std::optional<ControlState> state = Probe(title, name);
+    return state && state->visible && ClickScreen(state->screen);
+}
+
+bool TypeIntoControl(const std::string& title, const std::string& name, const std::string& text)
+{
+    const std::optional<ControlState> state = Probe(title, name);
+    if (!state || !state->visible)
+        return false;
+    for (char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ' ')
+            return false;  // the text goes into a single-quoted shell word
+    }
+    return ClickScreenAt(state->screen.x + state->screen.width / 3, state->screen.y + state->screen.height / 2) &&
+           Tool("key ctrl+a type --delay 20 '" + text + "'") && Tool("key Return");
+}
+
+bool ClickTab(const std::string& title, const std::string& name, int index)
+{
+    const std::optional<Rect> r = TabRect(title, name, index);
+    return r && ClickScreen(*r);
+}
+
+std::string TextOf(const std::string& title, const std::string& name)
+{
+    const std::optional<ControlState> state = Probe(title, name);
+    return state ? state->text : std::string();
+}
+
+} // namespace GuiTest

@@ -1,0 +1,210 @@
+// What the GUI tests read back from a shown dialog besides its pixels: a control's state and its
+// place on the screen, a tab's place, and the layout's problems (text that does not fit its
+// control, controls that overlap or leave their parent). Runs in the test process's runtime, on
+// the dialogs' own UI thread (Control.Invoke), against the real forms; found by window title.
+using System;
+using System.Collections.Generic;
+using System.Drawing;
+using System.Globalization;
+using System.Text;
+using System.Windows.Forms;
+
+namespace Corvane2GuiTest
+{
+    public static class DialogProbe
+    {
+        static Form Find(string title)
+        {
+            // OpenForms belongs to the UI thread: copy it, and try again if it changed meanwhile.
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                try {
+                    var forms = new List<Form>();
+                    foreach (Form f in Application.OpenForms)
+                        forms.Add(f);
+                    foreach (Form f in forms)
+                        if (!f.IsDisposed && (string)f.Invoke((Func<string>)(() => f.Text)) == title)
+                            return f;
+                    return null;
+                } catch (InvalidOperationException) {
+                }
+            }
+            return null;
+        }
+
+        static string OnForm(string title, Func<Form, string> read)
+        {
+            Form form = Find(title);
+            if (form == null)
+                return "";
+            return (string)form.Invoke((Func<string>)(() => read(form)));
+        }
+
+        static string Rect(Rectangle r)
+        {
+            return string.Format(CultureInfo.InvariantCulture, "{0} {1} {2} {3}", r.X, r.Y, r.Width, r.Height);
+        }
+
+        /// <summary>"enabled visible x y width height|text" of the named control (x, y on the
+        /// screen; visible: shown with all its parents), or "" when there is none.</summary>
+        public static string Describe(string title, string name)
+        {
+            return OnForm(title, form => {
+                Control[] found = form.Controls.Find(name, true);
+                if (found.Length == 0)
+                    return "";
+                Control c = found[0];
+                Rectangle screen = c.Parent != null ? c.Parent.RectangleToScreen(c.Bounds) : c.Bounds;
+                return (c.Enabled ? "1 " : "0 ") + (c.Visible ? "1 " : "0 ") + Rect(screen) + "|" + c.Text;
+            });
+        }
+
+        /// <summary>The name of the control that has the keyboard focus ("" when none).</summary>
+        public static string Focused(string title)
+        {
+            return OnForm(title, form => {
+                Control c = form.ActiveControl;
+                while (c is ContainerControl && ((ContainerControl)c).ActiveControl != null)
+                    c = ((ContainerControl)c).ActiveControl;
+                return c == null ? "" : NameOf(c);
+            });
+        }
+
+        /// <summary>The screen rectangle "x y width height" of tab `index` of the named tab control.</summary>
+        public static string TabRect(string title, string name, int index)
+        {
+            return OnForm(title, form => {
+                Control[] found = form.Controls.Find(name, true);
+                var tabs = found.Length > 0 ? found[0] as TabControl : null;
+                if (tabs == null || index < 0 || index >= tabs.TabCount)
+                    return "";
+                return Rect(tabs.RectangleToScreen(tabs.GetTabRect(index)));
+            });
+        }
+
+        /// <summary>The texts of the tabs of the named tab control, one a line.</summary>
+        public static string TabTexts(string title, string name)
+        {
+            return OnForm(title, form => {
+                Control[] found = form.Controls.Find(name, true);
+                var tabs = found.Length > 0 ? found[0] as TabControl : null;
+                if (tabs == null)
+                    return "";
+                var text = new StringBuilder();
+                foreach (TabPage page in tabs.TabPages)
+                    text.Append(page.Text).Append('\n');
+                return text.ToString();
+            });
+        }
+
+        /// <summary>Every layout problem of the dialog, one a line ("" when none): on every page
+        /// of every tab control (each shown in turn), at the form's present size, or first resized
+        /// to its minimum size.</summary>
+        public static string LayoutProblems(string title, bool atMinimumSize)
+        {
+            return OnForm(title, form => {
+                if (atMinimumSize)
+                    form.Size = form.MinimumSize;
+                var problems = new StringBuilder();
+                var tabControls = new List<TabControl>();
+                Collect(form, tabControls);
+                if (tabControls.Count == 0)
+                    Check(form, problems);
+                foreach (TabControl tabs in tabControls) {
+                    int selected = tabs.SelectedIndex;
+                    for (int i = 0; i < tabs.TabCount; ++i) {
+                        tabs.SelectedIndex = i;
+                        form.PerformLayout();
+                        Check(form, problems);
+                    }
+                    tabs.SelectedIndex = selected;
+                }
+                return problems.ToString();
+            });
+        }
+
+        static void Collect(Control parent, List<TabControl> tabControls)
+        {
+            foreach (Control c in parent.Controls) {
+                if (c is TabControl)
+                    tabControls.Add((TabControl)c);
+                Collect(c, tabControls);
+            }
+        }
+
+        static string NameOf(Control c)
+        {
+            return string.IsNullOrEmpty(c.Name) ? c.GetType().Name + " \"" + c.Text + "\"" : c.Name;
+        }
+
+        // The visible controls under parent: each inside its parent, no two siblings overlapping,
+        // the text of each fitting it.
+        static void Check(Control parent, StringBuilder problems)
+        {
+            var shown = new List<Control>();
+            foreach (Control c in parent.Controls)
+                if (c.Visible)
+                    shown.Add(c);
+            Rectangle inside = new Rectangle(Point.Empty, parent.ClientSize);
+            foreach (Control c in shown) {
+                if (!inside.Contains(c.Bounds) && !(parent is ScrollableControl && ((ScrollableControl)parent).AutoScroll))
+                    problems.AppendFormat("{0} ({1}) is outside {2} ({3})\n", NameOf(c), Rect(c.Bounds),
+                                          NameOf(parent), Rect(inside));
+                string cut = TextProblem(c);
+                if (cut != null)
+                    problems.AppendFormat("{0}: {1}\n", NameOf(c), cut);
+                // Composite controls (number boxes, lists) lay out their own parts.
+                if (c is Panel || c is GroupBox || c is TabControl || c is SplitContainer || c is UserControl)
+                    Check(c, problems);
+            }
+            for (int i = 0; i < shown.Count; ++i)
+                for (int j = i + 1; j < shown.Count; ++j)
+                    if (shown[i].Bounds.IntersectsWith(shown[j].Bounds) && !(parent is TabControl))
+                        problems.AppendFormat("{0} ({1}) overlaps {2} ({3})\n", NameOf(shown[i]),
+                                              Rect(shown[i].Bounds), NameOf(shown[j]), Rect(shown[j].Bounds));
+        }
+
+        // Why the control's text does not fit it, or null.
+        static string TextProblem(Control c)
+        {
+            string text = c.Text;
+            if (c is TextBoxBase || c is ComboBox || c is UpDownBase) {
+                int least = c.Font.Height + 2;
+                return c.Height < least ? string.Format("{0} high, its text needs {1}", c.Height, least) : null;
+            }
+            if (string.IsNullOrEmpty(text) || c is Form || c is TabPage || c is Panel)
+                return null;
+            int extra;
+            if (c is Button)
+                extra = 8;
+            else if (c is CheckBox || c is RadioButton)
+                extra = 18 + c.Font.Height / 2;
+            else if (c is Label || c is GroupBox)
+                extra = 0;
+            else
+                return null;
+            var label = c as Label;
+            bool wraps = label != null && !label.AutoSize && c.Height >= 2 * c.Font.Height;
+            Size room = new Size(Math.Max(1, c.ClientSize.Width - extra), int.MaxValue);
+            TextFormatFlags flags = TextFormatFlags.NoPrefix | (wraps ? TextFormatFlags.WordBreak : TextFormatFlags.SingleLine);
+            if (c is Button || c is CheckBox || c is RadioButton || c is Label && ((Label)c).UseMnemonic)
+                flags &= ~TextFormatFlags.NoPrefix;
+            // Measured as the control draws, at the screen's resolution.
+            Size need;
+            using (Graphics g = c.CreateGraphics()) {
+                need = TextRenderer.MeasureText(g, text, c.Font, room, flags);
+                // The toolkit's TextRenderer does not wrap when it measures: a wrapping label's
+                // height is measured with the width kept to.
+                if (wraps)
+                    need = new Size(Math.Min(need.Width, room.Width),
+                                    (int)Math.Ceiling(g.MeasureString(text, c.Font, room.Width).Height));
+            }
+            if (c is GroupBox)
+                return need.Width + 16 > c.Width ? string.Format("caption needs {0} of {1}", need.Width + 16, c.Width) : null;
+            if (need.Width > room.Width)
+                return string.Format("\"{0}\" needs {1} wide, has {2}", text, need.Width + extra, c.ClientSize.Width);
+            if (need.Height > c.ClientSize.Height)
+                return string.Format("\"{0}\" needs {1} high, has {2}", text, need.Height, c.ClientSize.Height);
+            return null;
+        }
+    }
+}

@@ -1,0 +1,40 @@
+// The GUI tests' read-back of a shown dialog beyond its pixels (DialogProbe.cs, run in this
+// process's runtime on the dialogs' UI thread): a control's state and screen place by name, a
+// tab's place, and the layout's problems.
+#pragma once
+
+#include "GuiFixture.h"
+
+#include <optional>
+#include <string>
+
+namespace GuiTest {
+
+struct ControlState {
+    bool enabled = false;
+    bool visible = false;
+    Rect screen{};       // on the screen
+    std::string text;
+};
+
+/// The named control of the dialog titled `title`, or nullopt when there is none.
+std::optional<ControlState> Probe(const std::string& title, const std::string& name);
+/// The screen rectangle of tab `index` of the named tab control.
+std::optional<Rect> TabRect(const std::string& title, const std::string& name, int index);
+/// The texts of the named tab control's tabs, one a line.
+std::string TabTexts(const std::string& title, const std::string& name);
+/// The name of the control with the keyboard focus ("" when none).
+std::string FocusedControl(const std::string& title);
+/// The layout problems of the dialog on each of its pages ("" when none).
+std::string LayoutProblems(const std::string& title, bool atMinimumSize);
+
+/// A click in the middle of the named control (it must be visible); false if it is not.
+bool ClickControl(const std::string& title, const std::string& name);
+/// Selects the control's text with a click, ctrl+a, types `text` and presses Return.
+bool TypeIntoControl(const std::string& title, const std::string& name, const std::string& text);
+/// A click on tab `index` of the named tab control.
+bool ClickTab(const std::string& title, const std::string& name, int index);
+/// The named control's text ("" when there is none).
+std::string TextOf(const std::string& title, const std::string& name);
+
+} // namespace GuiTest
