@@ -48,7 +48,15 @@ int main(int argc, char** argv)
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XSetForeground(display, gc, HostDriver::kHostColour);
     bool started = false;
-    while (!started) {
+    for (int waited = 0; !started; waited += 10) {
+        if (XPending(display) == 0) {
+            if (waited > 10000) {
+                std::printf("FAIL: the window was not exposed within 10 s\n");
+                return 1;
+            }
+            usleep(10000);
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == Expose) {
