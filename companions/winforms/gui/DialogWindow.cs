@@ -1,7 +1,7 @@
 // What makes a form of ours a dialog window for the desktop: its WM_CLASS (each dialog names
-// itself) and its dialog type and decorations, set before each map, and the focus handed back to
-// the window it belongs to when it goes (X11.cs does the X side). The dialog wrappers attach
-// their form once, on the UI thread.
+// itself) and its dialog type and decorations, set before each map, its modal mark while modal,
+// and the focus handed back to the window it belongs to when it goes (X11.cs does the X side).
+// The dialog wrappers attach their form once, on the UI thread.
 using System;
 using System.Runtime.CompilerServices;
 using System.Windows.Forms;
