@@ -1,7 +1,7 @@
-// A Qt 5 Widgets application: a main window with a painted area and a push button whose
-// clicked handler opens the dialogs with the main window as their parent, whose X id comes from
-// QWidget::winId(). Run with the GTK 3 platform theme (QT_QPA_PLATFORMTHEME=gtk3), which loads
-// GTK 3 into the process as on a GNOME desktop.
+// A Qt Widgets application (built once against Qt 5 and once against Qt 6): a main window with
+// a painted area and a push button whose clicked handler opens the dialogs with the main window
+// as their parent, whose X id comes from QWidget::winId(). Run with the GTK 3 platform theme
+// (QT_QPA_PLATFORMTHEME=gtk3), which loads GTK 3 into the process as on a GNOME desktop.
 #include "HostDriver.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QWidget window;
-    window.setWindowTitle("Qt host");
+    window.setWindowTitle(QT_VERSION_MAJOR == 6 ? "Qt 6 host" : "Qt 5 host");
     window.resize(HostDriver::kHostWidth, HostDriver::kHostHeight);
     auto* area = new Area(&window);
     area->setGeometry(0, 0, HostDriver::kAreaSize, HostDriver::kAreaSize);
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         }
         g_running = true;
         HostDriver::Host host;
-        host.name = "Qt 5";
+        host.name = QT_VERSION_MAJOR == 6 ? "Qt 6" : "Qt 5";
         host.ticks = &g_ticks;
         host.clicks = &g_clicks;
         host.gtk3 = true;
@@ -70,5 +70,5 @@ int main(int argc, char** argv)
     ticker.start(HostDriver::kTickMs);
     QTimer::singleShot(500, button, &QPushButton::click);
     app.exec();
-    return HostDriver::Finish("Qt host");
+    return HostDriver::Finish(QT_VERSION_MAJOR == 6 ? "Qt 6 host" : "Qt 5 host");
 }

@@ -47,15 +47,35 @@ int main(int argc, char** argv)
     XMapWindow(display, window);
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XSetForeground(display, gc, HostDriver::kHostColour);
+    // Painted once the window is shown: at its first Expose, or once it is viewable (a window
+    // manager that reparents it while starting up may leave no Expose for it). Asked to map
+    // again now and then until it is, as a window manager that is still starting may miss it.
     bool started = false;
-    while (!started) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == Expose) {
+    for (int waited = 0; !started; waited += 10) {
+        XWindowAttributes attributes{};
+        const bool viewable = XGetWindowAttributes(display, window, &attributes) != 0 &&
+                              attributes.map_state == IsViewable;
+        bool exposed = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            exposed = exposed || event.type == Expose;
+        }
+        if (exposed || (viewable && waited >= 500)) {
             XFillRectangle(display, window, gc, 0, 0, HostDriver::kAreaSize, HostDriver::kAreaSize);
             XFlush(display);
             started = true;
+            break;
         }
+        if (waited > 10000) {
+            std::printf("FAIL: the window was not shown within 10 s (%s)\n", viewable ? "viewable" : "not viewable");
+            return 1;
+        }
+        if (!viewable && waited > 0 && waited % 1000 == 0) {
+            XMapWindow(display, window);
+            XFlush(display);
+        }
+        usleep(10000);
     }
     HostDriver::Host host;
     host.name = gtk2First ? "Xlib with GTK 2" : "Xlib";

@@ -12,7 +12,11 @@ namespace Corvane2Managed.Gui
         /// <summary>Creates the (hidden) dialog; throws InvalidOperationException without a display.</summary>
         public CameraControlDialog()
         {
-            m_form = UiThread.Run(() => new ControlForm());
+            m_form = UiThread.Run(() => {
+                var form = new ControlForm();
+                DialogWindow.Attach(form, "CameraControlDialog");
+                return form;
+            });
         }
 
         // Nobody can reach the form any more: free it, unless it is on screen (the user closes it).

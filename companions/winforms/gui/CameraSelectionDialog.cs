@@ -12,7 +12,11 @@ namespace Corvane2Managed.Gui
         /// <summary>Creates the (hidden) dialog; throws InvalidOperationException without a display.</summary>
         public CameraSelectionDialog()
         {
-            m_form = UiThread.Run(() => new SelectionForm());
+            m_form = UiThread.Run(() => {
+                var form = new SelectionForm();
+                DialogWindow.Attach(form, "CameraSelectionDialog");
+                return form;
+            });
         }
 
         ~CameraSelectionDialog()
