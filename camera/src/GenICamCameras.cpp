@@ -326,3 +326,14 @@ FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera)
 }
 
 } // namespace Corvane2Camera
+
+namespace Corvane2Camera::detail {
+
+// The feature model's one way to a real camera's device (FeatureModel.h).
+GenICamDevice* GenICamDeviceOf(Corvane2::CameraBase* camera)
+{
+    auto* real = dynamic_cast<GenICamCamera*>(camera);
+    return real != nullptr ? &real->Device() : nullptr;
+}
+
+} // namespace Corvane2Camera::detail

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -136,6 +137,11 @@ public:
 
     double GetTemperature() const;
     Corvane2::CameraStatus GetLastStatus() const;
+
+    /// Runs `request` on the open device under the device's request serialisation (the feature
+    /// model's access, GenICamFeatureModel.cpp); NotOpen or ControlLost without running it when
+    /// the device cannot be used. A request that answers ControlLost marks control as lost.
+    Corvane2::CameraStatus WithDevice(const std::function<Corvane2::CameraStatus(ArvDevice*)>& request);
 
 private:
     // Feature names chosen at Open: the first of each list that the camera implements, or null.

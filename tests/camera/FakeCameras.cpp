@@ -55,8 +55,8 @@ bool ControlPortBound(const std::string& address) {
 
 } // namespace
 
-FakeCamera::FakeCamera(std::string address, std::string serial)
-    : m_address(std::move(address)), m_serial(std::move(serial)) {}
+FakeCamera::FakeCamera(std::string address, std::string serial, std::string genicam)
+    : m_address(std::move(address)), m_serial(std::move(serial)), m_genicam(std::move(genicam)) {}
 
 FakeCamera::~FakeCamera() { Kill(); }
 
@@ -87,7 +87,12 @@ void Stop(pid_t pid, int signal) {
 bool FakeCamera::Start() {
     if (m_pid > 0)
         return true;
-    m_pid = Spawn({"arv-fake-gv-camera-0.8", "-i", m_address, "-s", m_serial});
+    std::vector<std::string> args{"arv-fake-gv-camera-0.8", "-i", m_address, "-s", m_serial};
+    if (!m_genicam.empty()) {
+        args.push_back("-g");
+        args.push_back(m_genicam);
+    }
+    m_pid = Spawn(args);
     if (m_pid <= 0)
         return false;
     return WaitFor([&] { return ControlPortBound(m_address); }, std::chrono::seconds(5));
@@ -101,10 +106,12 @@ void FakeCamera::Kill() {
     WaitFor([&] { return !ControlPortBound(m_address); }, std::chrono::seconds(2));
 }
 
-std::string ReadWithArvTool(const std::string& address, const std::string& feature) {
+namespace {
+
+std::string RunArvTool(const std::string& address, const std::string& argument) {
     // Both texts come from the tests themselves; they hold no shell characters.
     const std::string command =
-        "arv-tool-0.8 -a " + address + " control " + feature + " 2>/dev/null </dev/null";
+        "arv-tool-0.8 -a " + address + " control " + argument + " 2>/dev/null </dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {};
@@ -113,6 +120,17 @@ std::string ReadWithArvTool(const std::string& address, const std::string& featu
     while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
         output += chunk;
     ::pclose(pipe);
+    return output;
+}
+
+} // namespace
+
+bool WriteWithArvTool(const std::string& address, const std::string& feature, const std::string& value) {
+    return RunArvTool(address, feature + "=" + value).find(feature + " = ") != std::string::npos;
+}
+
+std::string ReadWithArvTool(const std::string& address, const std::string& feature) {
+    const std::string output = RunArvTool(address, feature);
     const std::string prefix = feature + " = ";
     const std::size_t at = output.find(prefix);
     if (at == std::string::npos)

@@ -27,7 +27,8 @@ void Stop(pid_t pid, int signal);
 /// One fake camera process, stopped (SIGKILL) when the object goes.
 class FakeCamera {
 public:
-    FakeCamera(std::string address, std::string serial);
+    /// `genicam`: a GenICam file for the camera to serve instead of its own (-g), or empty.
+    FakeCamera(std::string address, std::string serial, std::string genicam = {});
     ~FakeCamera();
     FakeCamera(const FakeCamera&) = delete;
     FakeCamera& operator=(const FakeCamera&) = delete;
@@ -44,12 +45,16 @@ public:
 private:
     std::string m_address;
     std::string m_serial;
+    std::string m_genicam;
     pid_t m_pid = -1;
 };
 
 /// `arv-tool-0.8 -a ADDRESS control FEATURE`: the feature's value as the tool prints it (the text
 /// after "FEATURE = " up to the next space), or "" when the tool fails.
 std::string ReadWithArvTool(const std::string& address, const std::string& feature);
+
+/// `arv-tool-0.8 -a ADDRESS control NAME=VALUE`: true when the tool reports the write.
+bool WriteWithArvTool(const std::string& address, const std::string& feature, const std::string& value);
 
 /// Waits until `done()` or `timeout`; returns done().
 template <class Done>
