@@ -157,6 +157,15 @@ else
 fi
 kill "$xvfb_pid" 2>/dev/null || true
 
+# The feature model on the fake camera (and one with the project's own GenICam file, which the
+# benchmark starts on 127.0.0.3), beside arv-tool-0.8.
+if [ -n "${CORVANE2_FAKE_CAMERAS:-}" ]; then
+    group "" "$bin/corvane2_bench_features"
+else
+    echo "not run through tools/private-network with a fake camera: no feature-model figures" >&2
+    failed=1
+fi
+
 # The table. Each line: label | figure | unit | reference label | reference | target
 # Figures and references are row names, sums/differences of row names, or numbers ("-": no
 # reference); a target "<= x" or ">= x" applies to the ratio figure/reference ("" for none).
@@ -250,6 +259,21 @@ Stream alone, process CPU (% of one core) | genicam/stream_only/cpu | % | - | - 
 Preview, frames painted per second | genicam/preview/frames_per_second | fps | the camera's stream | genicam/stream/frames_per_second | >= 0.95
 Preview, process CPU (% of one core) | genicam/preview/cpu | % | arv-viewer-0.8, same stream | genicam/viewer/cpu | <= 1
 arv-viewer-0.8, frames painted per second | genicam/viewer/frames_per_second | fps | the camera's stream | genicam/stream/frames_per_second |
+## Feature model: the fake camera's own GenICam file (stock) and tests/camera/data/FeatureCamera.xml (own)
+Tree metadata, every feature, stock | features/stock/tree | ms | arv-tool-0.8 features (whole run) | features/stock/arv_tool_features |
+Tree metadata, control requests, stock | features/stock/tree/round_trips | requests | - | - |
+One pass over all values, stock | features/stock/values | ms | arv-tool-0.8 values (whole run) | features/stock/arv_tool_values |
+Open + tree + values + Close, stock | features/stock/open_tree_values_close | ms | arv-tool-0.8 values (whole run) | features/stock/arv_tool_values | <= 1
+Control requests per value read, stock | features/stock/round_trips_per_value | requests | - | - |
+Settings save, stock | features/stock/settings_save | ms | - | - |
+Settings load, stock | features/stock/settings_load | ms | - | - |
+Tree metadata, every feature, own | features/own/tree | ms | arv-tool-0.8 features (whole run) | features/own/arv_tool_features |
+Tree metadata, control requests, own | features/own/tree/round_trips | requests | - | - |
+One pass over all values, own | features/own/values | ms | arv-tool-0.8 values (whole run) | features/own/arv_tool_values |
+Open + tree + values + Close, own | features/own/open_tree_values_close | ms | arv-tool-0.8 values (whole run) | features/own/arv_tool_values | <= 1
+Control requests per value read, own | features/own/round_trips_per_value | requests | - | - |
+Settings save, own | features/own/settings_save | ms | - | - |
+Settings load, own | features/own/settings_load | ms | - | - |
 ## Resolver: AssemblyResolve raised as the runtime raises it
 Not a reference, 1 subscription, per subscription | resolver/not_a_reference/subscriptions:1:ns_per_subscription | ns | budget | 1000 | <= 1
 Not a reference, 10 subscriptions, per subscription | resolver/not_a_reference/subscriptions:10:ns_per_subscription | ns | budget | 1000 | <= 1

@@ -286,4 +286,5 @@ void ListAravisFakeInterfaceForTests()
     g_listFakeInterface = true;
 }
 
+
 } // namespace Corvane2Camera::detail

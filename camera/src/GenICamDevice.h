@@ -88,6 +88,11 @@ public:
     /// The stream packet size chosen at the last Open (0 for USB3 Vision).
     std::uint32_t PacketSize() const;
 
+    /// Runs `request` on the open device under the device's request serialisation (the feature
+    /// model's access, GenICamFeatureModel.cpp); NotOpen or ControlLost without running it when
+    /// the device cannot be used. A request that answers ControlLost marks control as lost.
+    Corvane2::CameraStatus WithDevice(const std::function<Corvane2::CameraStatus(ArvDevice*)>& request);
+
 private:
     // Feature names chosen at Open: the first of each list that the camera implements, or null.
     struct Features {

@@ -103,10 +103,12 @@ void FakeCamera::Kill() {
     WaitFor([&] { return !ControlPortBound(m_address); }, std::chrono::seconds(2));
 }
 
-std::string ReadWithArvTool(const std::string& address, const std::string& feature) {
+namespace {
+
+std::string RunArvTool(const std::string& address, const std::string& argument) {
     // Both texts come from the tests themselves; they hold no shell characters.
     const std::string command =
-        "arv-tool-0.8 -a " + address + " control " + feature + " 2>/dev/null </dev/null";
+        "arv-tool-0.8 -a " + address + " control " + argument + " 2>/dev/null </dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {};
@@ -115,6 +117,17 @@ std::string ReadWithArvTool(const std::string& address, const std::string& featu
     while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
         output += chunk;
     ::pclose(pipe);
+    return output;
+}
+
+} // namespace
+
+bool WriteWithArvTool(const std::string& address, const std::string& feature, const std::string& value) {
+    return RunArvTool(address, feature + "=" + value).find(feature + " = ") != std::string::npos;
+}
+
+std::string ReadWithArvTool(const std::string& address, const std::string& feature) {
+    const std::string output = RunArvTool(address, feature);
     const std::string prefix = feature + " = ";
     const std::size_t at = output.find(prefix);
     if (at == std::string::npos)

@@ -54,6 +54,9 @@ private:
 /// after "FEATURE = " up to the next space), or "" when the tool fails.
 std::string ReadWithArvTool(const std::string& address, const std::string& feature);
 
+/// `arv-tool-0.8 -a ADDRESS control NAME=VALUE`: true when the tool reports the write.
+bool WriteWithArvTool(const std::string& address, const std::string& feature, const std::string& value);
+
 /// Waits until `done()` or `timeout`; returns done().
 template <class Done>
 bool WaitFor(Done done, std::chrono::milliseconds timeout) {
