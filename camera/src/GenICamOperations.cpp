@@ -26,13 +26,11 @@ CameraStatus GenICamDevice::SelectFrameTrigger()
 
 const char* GenICamDevice::GetFirmwareVersion() const
 {
-    std::lock_guard lock(m_mutex);
     return m_firmware;
 }
 
 const char* GenICamDevice::GetUserDefinedName() const
 {
-    std::lock_guard lock(m_mutex);
     return m_userName;
 }
 
@@ -287,8 +285,7 @@ double GenICamDevice::GetGainMax() const
 
 const char* GenICamDevice::GainUnit() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_features.gainInDecibels ? "dB" : "raw";
+    return m_gainInDecibels ? "dB" : "raw";
 }
 
 CameraStatus GenICamDevice::GetAutoGain(bool* enabled) const

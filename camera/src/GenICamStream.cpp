@@ -210,7 +210,7 @@ void GenICamDevice::StreamLoop()
             if (complete) {
                 giveBack = m_newest;
                 m_newest = buffer;
-                ++m_completed;
+                m_newestNumber = ++m_completed;
             } else {
                 ++m_incomplete;
             }
@@ -227,25 +227,27 @@ void GenICamDevice::StreamLoop()
     }
 }
 
+// Hands out each frame once: waits up to timeoutMs for a frame newer than the last one handed out.
+// Never takes the device mutex, so a grab is not held up by a request another thread waits on.
 CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs)
 {
-    std::unique_lock lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
-        return Done(usable);
-    if (pBuffer == nullptr || (m_stream != nullptr && bufferSize < m_payloadSize))
-        return Done(CameraStatus::BufferTooSmall);
-    if (m_stream == nullptr)
-        return Done(CameraStatus::Timeout); // not acquiring: no frame will come
-    lock.unlock();                          // wait without holding up other callers; the stream outlives this wait
-                                            // only while acquisition runs, which the frame mutex checks below
-
-    std::unique_lock frames(m_frameMutex);
-    const bool ready = m_frameArrived.wait_for(frames, std::chrono::milliseconds(timeoutMs),
-                                               [&] { return m_newest != nullptr || m_lost || !m_acquiring; });
+    if (!m_open)
+        return Done(CameraStatus::NotOpen);
     if (m_lost)
         return Done(CameraStatus::ControlLost);
-    if (!ready || m_newest == nullptr)
-        return Done(CameraStatus::Timeout); // no frame in time, or acquisition stopped
+    std::unique_lock frames(m_frameMutex); // m_acquiring turns false, and m_newest goes, under it
+    if (pBuffer == nullptr || (m_acquiring && bufferSize < m_payloadSize))
+        return Done(CameraStatus::BufferTooSmall);
+    if (!m_acquiring)
+        return Done(CameraStatus::Timeout); // not acquiring: no frame will come
+
+    const bool ready = m_frameArrived.wait_for(frames, std::chrono::milliseconds(timeoutMs), [&] {
+        return (m_newest != nullptr && m_newestNumber > m_grabbedNumber) || m_lost || !m_acquiring;
+    });
+    if (m_lost)
+        return Done(CameraStatus::ControlLost);
+    if (!ready || m_newest == nullptr || m_newestNumber <= m_grabbedNumber)
+        return Done(CameraStatus::Timeout); // no new frame in time, or acquisition stopped
     // Another thread may have restarted acquisition in another image format meanwhile: the
     // frame has the size of the acquisition that delivered it.
     const std::size_t payload = m_payloadSize;
@@ -256,6 +258,7 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std
     if (data == nullptr || size < payload)
         return Done(CameraStatus::Timeout); // cannot happen: complete frames were checked
     std::memcpy(pBuffer, data, payload);
+    m_grabbedNumber = m_newestNumber;
     return Done(CameraStatus::Ok);
 }
 
@@ -273,6 +276,12 @@ FrameStatistics GenICamDevice::GetFrameStatistics() const
 
 std::size_t GenICamDevice::GetPayloadSize() const
 {
+    {
+        // While acquiring, the size acquisition started with: no request to the device.
+        std::lock_guard frames(m_frameMutex);
+        if (m_open && !m_lost && m_acquiring)
+            return m_payloadSize;
+    }
     std::lock_guard lock(m_mutex);
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok) {
         Done(usable);

@@ -21,6 +21,7 @@
 #include <Corvane2Camera/SimulatedCameras.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Corvane2Camera {
 
@@ -60,6 +61,17 @@ CORVANE2CAMERA_API const char* GainUnit(const Corvane2::CameraBase* camera);
 /// True when the camera was open and control of it was lost (it stopped answering, or another
 /// application took it over); false again after Close or Open.
 CORVANE2CAMERA_API bool IsControlLost(const Corvane2::CameraBase* camera);
+
+/// Whether this process can take a camera now.
+enum class CameraAvailability : std::int32_t {
+    Available = 0,      ///< free, or open in this process; also every simulated camera
+    InUseElsewhere = 1, ///< a GigE Vision camera whose control another application holds
+    Unreachable = 2,    ///< found by discovery outside every local subnet
+};
+/// Asks a GigE Vision camera that this process has not open which application holds control of
+/// it (its control-channel privilege register, read without taking control: one request, answered
+/// within a fraction of a second or taken as no answer). Available for a null camera.
+CORVANE2CAMERA_API CameraAvailability GetCameraAvailability(const Corvane2::CameraBase* camera);
 
 /// Auto gain, where the camera offers it (GenICam GainAuto); NotSupported otherwise.
 CORVANE2CAMERA_API Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera, bool* enabled);
