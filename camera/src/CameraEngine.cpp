@@ -88,6 +88,7 @@ CameraStatus CameraEngine::Open()
         m_open = true;
         m_frameBase = 0;
         m_framesAtStart = 0;
+        m_framesGrabbed = 0;
     }
     return Done(CameraStatus::Ok);
 }
@@ -116,6 +117,7 @@ CameraStatus CameraEngine::Reset()
     m_settings = DefaultSettings();
     m_frameBase = 0;
     m_framesAtStart = 0;
+    m_framesGrabbed = 0;
     return Done(CameraStatus::Ok);
 }
 
@@ -152,6 +154,7 @@ CameraStatus CameraEngine::StartAcquisition()
         return Done(CameraStatus::NotOpen);
     if (!m_acquiring) {
         m_framesAtStart = m_frameBase;
+        m_framesGrabbed = m_framesAtStart;
         if (!m_settings.triggerMode)
             ++m_frameBase; // a free-running camera delivers its first frame at once
         m_frameClockStart = Clock::now();
@@ -187,11 +190,25 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize, std:
     if (pBuffer == nullptr || bufferSize < PayloadSizeLocked())
         return Done(CameraStatus::BufferTooSmall);
 
-    // Wait (with the mutex released) until this acquisition has delivered a frame.
+    // Wait (with the mutex released) until this acquisition has delivered a frame newer than the
+    // last one handed out: each frame is handed out once. A free-running camera's next frame is
+    // due at a known time, so the wait ends then rather than at the timeout.
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    const bool ready = m_frameDelivered.wait_until(lock, deadline, [this] {
-        return !m_open || (m_acquiring && FrameCountLocked(Clock::now()) > m_framesAtStart);
-    });
+    bool ready = false;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        ready = m_open && m_acquiring && FrameCountLocked(now) > m_framesGrabbed;
+        if (!m_open || ready || now >= deadline)
+            break;
+        Clock::time_point wake = deadline;
+        if (m_acquiring && !m_settings.triggerMode && m_settings.frameRate > 0.0) {
+            const double elapsed = std::chrono::duration<double>(now - m_frameClockStart).count();
+            const double next = (std::floor(elapsed * m_settings.frameRate) + 1.0) / m_settings.frameRate;
+            wake = std::min(wake, m_frameClockStart + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(next)));
+        }
+        m_frameDelivered.wait_until(lock, wake);
+    }
     if (!m_open)
         return Done(CameraStatus::NotOpen);
     if (!ready)
@@ -201,6 +218,7 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize, std:
         return Done(CameraStatus::BufferTooSmall);
 
     const std::uint64_t frame = FrameCountLocked(Clock::now());
+    m_framesGrabbed = frame;
     const Settings settings = m_settings;
     const double exposure = EffectiveExposureLocked();
     Done(CameraStatus::Ok);
