@@ -29,7 +29,7 @@ void DropWithoutWaiting(std::vector<gpointer> objects)
     std::thread([objects = std::move(objects)] {
         for (gpointer object : objects)
             if (object != nullptr)
-                g_object_unref(object);
+                UnrefStreamObject(object); // a stream, or the camera that ends the streams it holds
     }).detach();
 }
 
@@ -182,7 +182,7 @@ void GenICamDevice::TearDownLocked(bool touchDevice)
         m_lostHandler = 0;
         if (touchDevice) {
             if (m_lostStream != nullptr)
-                g_object_unref(m_lostStream);
+                UnrefStreamObject(m_lostStream);
             g_object_unref(m_camera); // releases control of the camera
         } else {
             DropWithoutWaiting({m_lostStream, m_camera});

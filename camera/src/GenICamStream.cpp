@@ -28,6 +28,31 @@ constexpr std::int64_t kMinSilenceMs = 2000;
 constexpr double kSilentFrames = 10.0;
 constexpr double kSilentExposures = 3.0;
 
+void FreeFrameMemory(gpointer memory)
+{
+    UncheckedFrameAccess unchecked;
+    g_free(memory);
+}
+
+// A frame buffer over memory of this library's own, freed (by FreeFrameMemory) when Aravis drops
+// the buffer.
+ArvBuffer* NewFrameBuffer(std::size_t payload)
+{
+    gpointer memory = nullptr;
+    {
+        UncheckedFrameAccess unchecked;
+        memory = g_malloc(payload);
+    }
+    return arv_buffer_new_full(payload, memory, memory, FreeFrameMemory);
+}
+
+// Copies a frame that Aravis's stream thread filled and handed over through the stream's queue.
+void CopyFrame(void* to, const void* from, std::size_t size)
+{
+    UncheckedFrameAccess unchecked;
+    std::memcpy(to, from, size);
+}
+
 } // namespace
 
 CameraStatus GenICamDevice::StartAcquisition()
@@ -67,7 +92,7 @@ CameraStatus GenICamDevice::StartAcquisition()
     if (stream == nullptr)
         return Done(error ? StatusOf(error.error) : CameraStatus::NotSupported);
     for (unsigned i = 0; i < kStreamBuffers; ++i)
-        arv_stream_push_buffer(stream, arv_buffer_new_allocate(payload));
+        arv_stream_push_buffer(stream, NewFrameBuffer(payload));
 
     m_frameWidth = static_cast<std::uint32_t>(width);
     m_frameHeight = static_cast<std::uint32_t>(height);
@@ -131,13 +156,13 @@ void GenICamDevice::StopStreamLocked(bool touchDevice)
     {
         std::lock_guard frames(m_frameMutex);
         if (m_newest != nullptr)
-            g_object_unref(m_newest);
+            UnrefStreamObject(m_newest);
         m_newest = nullptr;
     }
     // The stream owns the buffers still queued; unref stops its thread and frees them.
     // A stream whose camera is gone is dropped with the connection (TearDownLocked).
     if (touchDevice) {
-        g_object_unref(m_stream);
+        UnrefStreamObject(m_stream);
     } else {
         if (m_lostStream != nullptr)
             DropWithoutWaiting({m_lostStream});
@@ -257,7 +282,7 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std
     const void* data = arv_buffer_get_image_data(m_newest, &size);
     if (data == nullptr || size < payload)
         return Done(CameraStatus::Timeout); // cannot happen: complete frames were checked
-    std::memcpy(pBuffer, data, payload);
+    CopyFrame(pBuffer, data, payload);
     m_grabbedNumber = m_newestNumber;
     return Done(CameraStatus::Ok);
 }
