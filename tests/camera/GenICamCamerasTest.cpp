@@ -5,6 +5,7 @@
 // 127.0.0.2 ... 127.0.0.9.
 #include "FakeCameras.h"
 
+#include <Corvane2Camera/CInterface.h>
 #include <Corvane2Camera/Cameras.h>
 
 #include "../../camera/src/CameraIdentifier.h"
@@ -834,6 +835,16 @@ TEST_F(GenICam, CameraHeldByAnotherProcessIsInUseElsewhereAndBusyAtOnce) {
                                      Corvane2Camera::CameraAvailability::InUseElsewhere; },
                         10s))
         << "the other process takes control";
+    // The same through the C interface.
+    const Corvane2Camera_Handle handle =
+        Corvane2Camera_HandleOf(1, dynamic_cast<Corvane2::GigECamera*>(held));
+    std::int32_t availability = -1;
+    EXPECT_EQ(Corvane2Camera_GetAvailability(handle, &availability), 0);
+    EXPECT_EQ(availability, 1);
+    EXPECT_EQ(Corvane2Camera_GetAvailability(nullptr, &availability), 5);
+    EXPECT_EQ(availability, 0);
+    EXPECT_EQ(Corvane2Camera_GetAvailability(handle, nullptr), 6);
+
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(held->Open(), CameraStatus::Busy);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

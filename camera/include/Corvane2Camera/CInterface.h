@@ -87,4 +87,12 @@ CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetFrameStatistics(std::int32_t k
 /// 1 when control of the open camera was lost (IsControlLost), else 0.
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_IsControlLost(std::int32_t kind, void* view);
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetLastStatus(std::int32_t kind, void* view);
+
+// --- camera availability ---
+/// Writes the camera's Corvane2Camera::CameraAvailability (0 Available, 1 InUseElsewhere,
+/// 2 Unreachable) to *availability; returns a status (NotSupported for a null handle,
+/// BufferTooSmall for a null pointer). Asks a GigE Vision camera this process has not open, so it
+/// may take up to about 0.6 s for a camera that does not answer.
+CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAvailability(Corvane2Camera_Handle handle,
+                                                                std::int32_t* availability);
 }

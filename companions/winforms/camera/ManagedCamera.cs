@@ -52,7 +52,7 @@ namespace Corvane2Managed
     /// A managed camera object bound by SetCamera to a native camera, which stays its owner's:
     /// it is never copied, opened behind the owner's back or destroyed here.
     /// </summary>
-    public abstract class ManagedCameraBase
+    public abstract partial class ManagedCameraBase
     {
         IntPtr m_camera;
 

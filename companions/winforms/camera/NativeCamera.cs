@@ -18,7 +18,7 @@ namespace Corvane2Managed
         ControlLost = 7,
     }
 
-    internal static class NativeCamera
+    internal static partial class NativeCamera
     {
         // Mono maps this to libCorvane2Camera_v140.so: already loaded by the application, or
         // found beside this assembly or on the library path.
