@@ -778,6 +778,42 @@ TEST_F(GenICam, StateQueriesAnswerWhileAReadOnADeadCameraWaits) {
     EXPECT_EQ(camera->Close(), CameraStatus::Ok);
 }
 
+// The first operation on a camera that just died finds out with one request: it waits out one
+// transport timeout, not one per request it would have made.
+TEST_F(GenICam, AnOperationOnADeadCameraWaitsOutOneTimeoutAtMost) {
+    const std::vector<std::pair<const char*, std::function<void(CameraBase&)>>> calls = {
+        {"GetExposureTime", [](CameraBase& c) { c.GetExposureTime(); }},
+        {"SetExposureTime", [](CameraBase& c) { c.SetExposureTime(2000.0); }},
+        {"GetGain", [](CameraBase& c) { c.GetGain(); }},
+        {"SetGain", [](CameraBase& c) { c.SetGain(1.0); }},
+        {"SetFrameRate", [](CameraBase& c) { c.SetFrameRate(10.0); }},
+        {"GetTriggerMode", [](CameraBase& c) { c.GetTriggerMode(); }},
+        {"SetWidth", [](CameraBase& c) { c.SetWidth(320); }},
+        {"StartAcquisition", [](CameraBase& c) { c.StartAcquisition(); }},
+    };
+    std::vector<CameraBase*> cameras;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string address = "127.0.0." + std::to_string(2 + i);
+        StartCamera(address, "C2-FAKE-" + std::to_string(i));
+        cameras.push_back(Opened(address));
+        ASSERT_NE(cameras.back(), nullptr);
+    }
+    for (auto& fake : m_cameras)
+        fake->Kill();
+    std::vector<double> took(calls.size(), 0.0);
+    AllAtOnce(static_cast<int>(calls.size()), [&](int i) {
+        const auto start = std::chrono::steady_clock::now();
+        calls[i].second(*cameras[i]);
+        took[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        std::printf("%s on a camera that just died: %.2f s\n", calls[i].first, took[i]);
+        // One timeout is 2.5 s; a second request would take the call past 5 s.
+        EXPECT_LT(took[i], 4.5) << calls[i].first << " asked the dead camera more than once";
+        EXPECT_EQ(cameras[i]->GetLastStatus(), CameraStatus::ControlLost) << calls[i].first;
+    }
+}
+
 // GrabFrame hands out each frame once: a grab waits for a frame newer than the last one handed
 // out, and a camera that stopped sending hands out nothing more.
 TEST_F(GenICam, GrabFrameHandsOutEachFrameOnceAndNothingAfterTheCameraDies) {
