@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace Corvane2Camera::detail {
 
@@ -88,7 +89,7 @@ CameraStatus CameraEngine::Open()
         m_open = true;
         m_frameBase = 0;
         m_framesAtStart = 0;
-        m_framesGrabbed = 0;
+        ++m_epoch;
     }
     return Done(CameraStatus::Ok);
 }
@@ -117,7 +118,7 @@ CameraStatus CameraEngine::Reset()
     m_settings = DefaultSettings();
     m_frameBase = 0;
     m_framesAtStart = 0;
-    m_framesGrabbed = 0;
+    ++m_epoch;
     return Done(CameraStatus::Ok);
 }
 
@@ -154,7 +155,6 @@ CameraStatus CameraEngine::StartAcquisition()
         return Done(CameraStatus::NotOpen);
     if (!m_acquiring) {
         m_framesAtStart = m_frameBase;
-        m_framesGrabbed = m_framesAtStart;
         if (!m_settings.triggerMode)
             ++m_frameBase; // a free-running camera delivers its first frame at once
         m_frameClockStart = Clock::now();
@@ -191,13 +191,21 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize, std:
         return Done(CameraStatus::BufferTooSmall);
 
     // Wait (with the mutex released) until this acquisition has delivered a frame newer than the
-    // last one handed out: each frame is handed out once. A free-running camera's next frame is
-    // due at a known time, so the wait ends then rather than at the timeout.
+    // last one handed to this thread: each thread is handed each frame once. A free-running
+    // camera's next frame is due at a known time, so the wait ends then rather than at the timeout.
+    struct Handed {
+        std::uint64_t epoch = 0;
+        std::uint64_t frame = 0;
+    };
+    thread_local std::unordered_map<const CameraEngine*, Handed> handedToThisThread;
+    Handed& handed = handedToThisThread[this]; // the simulated cameras live until exit
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     bool ready = false;
     for (;;) {
         const Clock::time_point now = Clock::now();
-        ready = m_open && m_acquiring && FrameCountLocked(now) > m_framesGrabbed;
+        if (handed.epoch != m_epoch)
+            handed = Handed{m_epoch, 0};
+        ready = m_open && m_acquiring && FrameCountLocked(now) > std::max(handed.frame, m_framesAtStart);
         if (!m_open || ready || now >= deadline)
             break;
         Clock::time_point wake = deadline;
@@ -218,7 +226,7 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize, std:
         return Done(CameraStatus::BufferTooSmall);
 
     const std::uint64_t frame = FrameCountLocked(Clock::now());
-    m_framesGrabbed = frame;
+    handed.frame = frame;
     const Settings settings = m_settings;
     const double exposure = EffectiveExposureLocked();
     Done(CameraStatus::Ok);

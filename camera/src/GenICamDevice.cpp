@@ -17,6 +17,12 @@ using Corvane2::TriggerSource;
 
 namespace {
 
+std::uint64_t NextDeviceId()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
+
 const char* ProtocolName(Protocol protocol)
 {
     return protocol == Protocol::GigEVision ? "GigEVision" : "USB3Vision";
@@ -48,6 +54,7 @@ std::mutex& GenICamParseMutex()
 GenICamDevice::GenICamDevice(DeviceInfo info)
     : m_info(std::move(info)),
       m_guid(DeriveCameraGuid(ProtocolName(m_info.protocol), m_info.vendor, m_info.model, m_info.serial)),
+      m_id(NextDeviceId()),
       m_firmware(Keep("")), m_userName(m_firmware.load()), m_address(m_info.address), m_addressText(Keep(m_address))
 {
 }
@@ -164,8 +171,6 @@ CameraStatus GenICamDevice::Open()
     m_completed = 0;
     m_incomplete = 0;
     m_lostFrames = 0;
-    m_newestNumber = 0;
-    m_grabbedNumber = 0;
     m_open = true;
     return Done(CameraStatus::Ok);
 }

@@ -12,8 +12,11 @@
 // - A value outside the camera's range (or off its increment) is refused with OutOfRange before
 //   anything is written, so the device keeps its value. A feature the camera lacks gives
 //   NotSupported. Image format and trigger mode cannot change while acquiring (Busy).
-// - Streaming keeps a small pool of buffers; the newest complete frame is kept for GrabFrame.
-//   Incomplete and lost frames are counted (GetFrameStatistics).
+// - Streaming keeps a small pool of buffers; the newest complete frame is kept for GrabFrame,
+//   which hands each frame to each thread once. Incomplete and lost frames are counted (GetFrameStatistics).
+// - A GigE camera's control-channel privilege register is read (without taking control) before
+//   Open connects: Busy at once for a camera another application holds, Timeout at once for one
+//   that does not answer.
 // - Control loss (the camera stops answering, or announces that another application took
 //   control) ends acquisition and the connection: IsOpen and IsAcquiring turn false and the
 //   operations answer ControlLost until Close or Open.
@@ -191,6 +194,7 @@ private:
 
     const DeviceInfo m_info;
     const Corvane2::ZVTGuid m_guid;
+    const std::uint64_t m_id; // unique in the process: keys what GrabFrame handed to each thread
 
     mutable std::mutex m_mutex; // requests to the device and its feature tree, m_features
     ArvCamera* m_camera = nullptr;
@@ -224,8 +228,8 @@ private:
     mutable std::mutex m_frameMutex; // the frame slot and counters below
     std::condition_variable m_frameArrived;
     ArvBuffer* m_newest = nullptr; // newest complete frame of this acquisition
-    std::uint64_t m_newestNumber = 0;  // its number (m_completed when it arrived)
-    std::uint64_t m_grabbedNumber = 0; // the number of the frame GrabFrame handed out last
+    std::uint64_t m_frameSerial = 0;  // complete frames of this object's life: never restarts
+    std::uint64_t m_newestNumber = 0; // m_newest's number in that count
     std::uint64_t m_completed = 0; // since Open
     std::uint64_t m_incomplete = 0;
     std::uint64_t m_lostFrames = 0;

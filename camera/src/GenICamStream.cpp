@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 namespace Corvane2Camera::detail {
 
@@ -44,6 +45,13 @@ ArvBuffer* NewFrameBuffer(std::size_t payload)
         memory = g_malloc(payload);
     }
     return arv_buffer_new_full(payload, memory, memory, FreeFrameMemory);
+}
+
+// The number of the last frame GrabFrame handed to the calling thread, per device (by its id).
+std::uint64_t& LastFrameHandedToThisThread(std::uint64_t device)
+{
+    thread_local std::unordered_map<std::uint64_t, std::uint64_t> handed;
+    return handed[device];
 }
 
 // Copies a frame that Aravis's stream thread filled and handed over through the stream's queue.
@@ -235,7 +243,8 @@ void GenICamDevice::StreamLoop()
             if (complete) {
                 giveBack = m_newest;
                 m_newest = buffer;
-                m_newestNumber = ++m_completed;
+                ++m_completed;
+                m_newestNumber = ++m_frameSerial;
             } else {
                 ++m_incomplete;
             }
@@ -252,10 +261,12 @@ void GenICamDevice::StreamLoop()
     }
 }
 
-// Hands out each frame once: waits up to timeoutMs for a frame newer than the last one handed out.
-// Never takes the device mutex, so a grab is not held up by a request another thread waits on.
+// Hands each frame to each thread once: waits up to timeoutMs for a frame newer than the last one
+// this thread was given (a preview and an application thread each see every frame). Never takes
+// the device mutex, so a grab is not held up by a request another thread waits on.
 CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs)
 {
+    std::uint64_t& handed = LastFrameHandedToThisThread(m_id);
     if (!m_open)
         return Done(CameraStatus::NotOpen);
     if (m_lost)
@@ -267,11 +278,11 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std
         return Done(CameraStatus::Timeout); // not acquiring: no frame will come
 
     const bool ready = m_frameArrived.wait_for(frames, std::chrono::milliseconds(timeoutMs), [&] {
-        return (m_newest != nullptr && m_newestNumber > m_grabbedNumber) || m_lost || !m_acquiring;
+        return (m_newest != nullptr && m_newestNumber > handed) || m_lost || !m_acquiring;
     });
     if (m_lost)
         return Done(CameraStatus::ControlLost);
-    if (!ready || m_newest == nullptr || m_newestNumber <= m_grabbedNumber)
+    if (!ready || m_newest == nullptr || m_newestNumber <= handed)
         return Done(CameraStatus::Timeout); // no new frame in time, or acquisition stopped
     // Another thread may have restarted acquisition in another image format meanwhile: the
     // frame has the size of the acquisition that delivered it.
@@ -283,7 +294,7 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std
     if (data == nullptr || size < payload)
         return Done(CameraStatus::Timeout); // cannot happen: complete frames were checked
     CopyFrame(pBuffer, data, payload);
-    m_grabbedNumber = m_newestNumber;
+    handed = m_newestNumber;
     return Done(CameraStatus::Ok);
 }
 

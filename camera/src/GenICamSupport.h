@@ -60,7 +60,16 @@ struct ErrorHolder {
     explicit operator bool() const { return error != nullptr; }
 };
 
+// ThreadSanitizer's build (GCC defines __SANITIZE_THREAD__, Clang answers __has_feature).
 #if defined(__SANITIZE_THREAD__)
+#define CORVANE2_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE2_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(CORVANE2_THREAD_SANITIZER)
 extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 #endif
@@ -71,7 +80,7 @@ extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 /// of these lives (allocating or freeing frame memory, copying a frame out, dropping a buffer or a
 /// stream) are left out of ThreadSanitizer's checks; everything else stays checked.
 struct UncheckedFrameAccess {
-#if defined(__SANITIZE_THREAD__)
+#if defined(CORVANE2_THREAD_SANITIZER)
     UncheckedFrameAccess() { AnnotateIgnoreWritesBegin(__FILE__, __LINE__); }
     ~UncheckedFrameAccess() { AnnotateIgnoreWritesEnd(__FILE__, __LINE__); }
 #else

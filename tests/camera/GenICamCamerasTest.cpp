@@ -814,9 +814,9 @@ TEST_F(GenICam, AnOperationOnADeadCameraWaitsOutOneTimeoutAtMost) {
     }
 }
 
-// GrabFrame hands out each frame once: a grab waits for a frame newer than the last one handed
-// out, and a camera that stopped sending hands out nothing more.
-TEST_F(GenICam, GrabFrameHandsOutEachFrameOnceAndNothingAfterTheCameraDies) {
+// GrabFrame hands each thread each frame once: a grab waits for a frame newer than the last one
+// handed to its thread, and a camera that stopped sending hands out nothing more.
+TEST_F(GenICam, GrabFrameHandsEachThreadEachFrameOnceAndNothingAfterTheCameraDies) {
     FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-A");
     CameraBase* camera = Opened("127.0.0.2");
     ASSERT_NE(camera, nullptr);
@@ -833,13 +833,25 @@ TEST_F(GenICam, GrabFrameHandsOutEachFrameOnceAndNothingAfterTheCameraDies) {
                 ++ok;
         return ok;
     };
+    // Two threads at once (an application and a preview): each is handed each frame once.
     const std::uint64_t before = camera->GetFrameCount();
+    int other = 0;
+    std::thread preview([&] {
+        std::vector<unsigned char> mine(frame.size());
+        const auto end = std::chrono::steady_clock::now() + 1s;
+        while (std::chrono::steady_clock::now() < end)
+            if (camera->GrabFrame(mine.data(), mine.size(), 1000) == CameraStatus::Ok)
+                ++other;
+    });
     const int grabbed = grabFor(1s, 1000);
+    preview.join();
     const std::uint64_t delivered = camera->GetFrameCount() - before;
-    std::printf("GrabFrame Ok %d times in 1 s while %llu frames arrived\n", grabbed,
-                static_cast<unsigned long long>(delivered));
-    EXPECT_GT(grabbed, 0);
-    EXPECT_LE(static_cast<std::uint64_t>(grabbed), delivered + 1) << "a frame was handed out twice";
+    std::printf("GrabFrame Ok %d and %d times on two threads in 1 s while %llu frames arrived\n",
+                grabbed, other, static_cast<unsigned long long>(delivered));
+    for (const int count : {grabbed, other}) {
+        EXPECT_GE(count, 5) << "each thread is handed the frames that arrive";
+        EXPECT_LE(static_cast<std::uint64_t>(count), delivered + 1) << "a frame was handed to a thread twice";
+    }
 
     fake.Kill();
     const int afterKill = grabFor(2s, 100);
