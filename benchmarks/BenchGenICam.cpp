@@ -4,7 +4,7 @@
 //   - discovery: DiscoverCameras until the camera is listed (one search);
 //   - open: Open + Close of the camera (median of rounds), and the first frame after
 //     StartAcquisition (median of rounds);
-//   - GrabFrame cost per megabyte of a 1280x960 Mono8 frame;
+//   - GrabFrame cost per megabyte of a 1280x960 Mono8 frame (a new frame waiting at each grab);
 //   - the control dialog's preview on the camera streaming 1280x960 Mono8 at 60 fps: frames
 //     painted per second (DAMAGE bursts inside the preview) and the process's CPU, against
 //     arv-viewer-0.8 showing the same stream (DAMAGE bursts inside its window, its CPU from
@@ -329,14 +329,23 @@ int main()
 
         camera->StartAcquisition();
         camera->GrabFrame(frame.data(), frame.size(), 3000);
+        // GrabFrame hands out each frame once: each grab is timed with a new frame already
+        // waiting (two frame periods after the last grab), so that the row is the cost of
+        // handing a frame out, not the wait for the camera.
         std::vector<double> perMegabyte;
         for (int round = 0; round < 9; ++round) {
-            constexpr int kGrabs = 100;
-            const long long t0 = Now();
-            for (int i = 0; i < kGrabs; ++i)
+            constexpr int kGrabs = 20;
+            long long spent = 0;
+            for (int i = 0; i < kGrabs; ++i) {
+                const long long settle = Now() + static_cast<long long>(2e9 / kStreamRate);
+                while (Now() < settle)
+                    poll(nullptr, 0, 1);
+                const long long t0 = Now();
                 camera->GrabFrame(frame.data(), frame.size(), 1000);
+                spent += Now() - t0;
+            }
             const double megabytes = kGrabs * static_cast<double>(frame.size()) / 1e6;
-            perMegabyte.push_back(static_cast<double>(Now() - t0) / megabytes);
+            perMegabyte.push_back(static_cast<double>(spent) / megabytes);
         }
         // The stream alone (Aravis's receiving thread and the library's frame slot), no dialog.
         {

@@ -70,17 +70,6 @@ std::int32_t Ip(Corvane2Camera_Handle handle, IpQuery query, char* address, char
 
 extern "C" {
 
-std::int32_t Corvane2Camera_GetAvailability(Corvane2Camera_Handle handle, std::int32_t* availability)
-{
-    if (availability != nullptr)
-        *availability = 0;
-    const Corvane2::CameraBase* camera = FromHandle(handle);
-    if (camera == nullptr || availability == nullptr)
-        return kNotSupported;
-    *availability = static_cast<std::int32_t>(Corvane2Camera::GetCameraAvailability(camera));
-    return Status(CameraStatus::Ok);
-}
-
 std::int32_t Corvane2Camera_ForceIp(Corvane2Camera_Handle handle, const char* ip, const char* mask,
                                     const char* gateway)
 {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace Corvane2Camera::detail {
 
@@ -183,6 +184,7 @@ CameraStatus CameraEngine::Open()
         m_open = true;
         m_frameBase = 0;
         m_framesAtStart = 0;
+        ++m_epoch;
     }
     return Done(CameraStatus::Ok);
 }
@@ -216,6 +218,7 @@ CameraStatus CameraEngine::Reset()
     m_settings = DefaultSettings();
     m_frameBase = 0;
     m_framesAtStart = 0;
+    ++m_epoch;
     return Done(CameraStatus::Ok);
 }
 
@@ -287,11 +290,33 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize, std:
     if (pBuffer == nullptr || bufferSize < PayloadSizeLocked())
         return Done(CameraStatus::BufferTooSmall);
 
-    // Wait (with the mutex released) until this acquisition has delivered a frame.
+    // Wait (with the mutex released) until this acquisition has delivered a frame newer than the
+    // last one handed to this thread: each thread is handed each frame once. A free-running
+    // camera's next frame is due at a known time, so the wait ends then rather than at the timeout.
+    struct Handed {
+        std::uint64_t epoch = 0;
+        std::uint64_t frame = 0;
+    };
+    thread_local std::unordered_map<const CameraEngine*, Handed> handedToThisThread;
+    Handed& handed = handedToThisThread[this]; // the simulated cameras live until exit
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    const bool ready = m_frameDelivered.wait_until(lock, deadline, [this] {
-        return !m_open || (m_acquiring && FrameCountLocked(Clock::now()) > m_framesAtStart);
-    });
+    bool ready = false;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (handed.epoch != m_epoch)
+            handed = Handed{m_epoch, 0};
+        ready = m_open && m_acquiring && FrameCountLocked(now) > std::max(handed.frame, m_framesAtStart);
+        if (!m_open || ready || now >= deadline)
+            break;
+        Clock::time_point wake = deadline;
+        if (m_acquiring && !m_settings.triggerMode && m_settings.frameRate > 0.0) {
+            const double elapsed = std::chrono::duration<double>(now - m_frameClockStart).count();
+            const double next = (std::floor(elapsed * m_settings.frameRate) + 1.0) / m_settings.frameRate;
+            wake = std::min(wake, m_frameClockStart + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(next)));
+        }
+        m_frameDelivered.wait_until(lock, wake);
+    }
     if (!m_open)
         return Done(CameraStatus::NotOpen);
     if (!ready)
@@ -301,6 +326,7 @@ CameraStatus CameraEngine::GrabFrame(void* pBuffer, std::size_t bufferSize, std:
         return Done(CameraStatus::BufferTooSmall);
 
     const std::uint64_t frame = FrameCountLocked(Clock::now());
+    handed.frame = frame;
     const Settings settings = m_settings;
     const double exposure = EffectiveExposureLocked();
     Done(CameraStatus::Ok);

@@ -4,7 +4,8 @@
 // managed UI thread and native threads may drive the same camera at once. Frames are not produced
 // by a thread: while acquiring, the frame count follows the time elapsed since the start (or the
 // triggers received), and GrabFrame renders the newest frame on demand from its number and the
-// current settings.
+// current settings. GrabFrame hands each frame to each thread once and waits for a newer one, as
+// a real camera's does.
 #pragma once
 
 #include <Corvane2/CameraBase.h>
@@ -109,6 +110,7 @@ private:
     // m_frameClockStart × frame rate). Triggered: m_frameBase counts the triggers.
     std::uint64_t m_frameBase = 0;
     std::uint64_t m_framesAtStart = 0;
+    std::uint64_t m_epoch = 0; // counts Open and Reset, which restart the frame numbers
     Clock::time_point m_frameClockStart{};
     // Every name ever set, so that a text handed out stays valid while another thread renames.
     std::set<std::string> m_names;

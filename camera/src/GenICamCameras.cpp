@@ -5,6 +5,7 @@
 #include "CameraList.h"
 #include "GenICamDevice.h"
 #include "GigENetworkPrivate.h"
+#include "GigEPrivilege.h"
 #include "TestHooks.h"
 
 #include <arv.h>
@@ -17,7 +18,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -142,7 +146,8 @@ bool IsUnicastAddress(const char* text, in_addr* address)
     return !any && !broadcast && !multicast;
 }
 
-std::string Feature(ArvDevice* device, std::initializer_list<const char*> names)
+// The first of `names` that the device has, read as text; nothing when none can be read.
+std::optional<std::string> Feature(ArvDevice* device, std::initializer_list<const char*> names)
 {
     for (const char* name : names) {
         GError* error = nullptr;
@@ -158,7 +163,20 @@ std::string Feature(ArvDevice* device, std::initializer_list<const char*> names)
         }
         return Bounded(value);
     }
-    return {};
+    return std::nullopt;
+}
+
+// One unicast add per address at a time: a second caller for the same address waits and then
+// finds the camera listed (adds of other addresses go on meanwhile).
+std::mutex& AddMutexFor(const std::string& address)
+{
+    static std::mutex* const guard = new std::mutex;
+    static auto* const perAddress = new std::map<std::string, std::unique_ptr<std::mutex>>;
+    std::lock_guard lock(*guard);
+    std::unique_ptr<std::mutex>& mutex = (*perAddress)[address];
+    if (!mutex)
+        mutex = std::make_unique<std::mutex>();
+    return *mutex;
 }
 
 } // namespace
@@ -199,18 +217,32 @@ Corvane2::CameraBase* AddGigECamera(const char* ipv4Address)
     detail::DeviceInfo info;
     info.protocol = detail::Protocol::GigEVision;
     info.address = canonical;
+    std::lock_guard add(detail::AddMutexFor(info.address));
+    // A camera that does not answer is not waited for, nor does it hold up other opens.
+    if (detail::QueryControlPrivilege(info.address) == detail::ControlPrivilege::NoAnswer)
+        return nullptr;
     GError* error = nullptr;
-    ArvDevice* device = detail::OpenGigEDevice(info.address, &error);
+    ArvDevice* device = nullptr;
+    {
+        std::lock_guard parse(detail::GenICamParseMutex());
+        device = detail::OpenGigEDevice(info.address, &error);
+    }
     if (error != nullptr)
         g_error_free(error);
     if (device == nullptr)
         return nullptr;
-    // The identity discovery would have reported: the same texts give the same identifier.
-    info.vendor = detail::Feature(device, {"DeviceVendorName"});
-    info.model = detail::Feature(device, {"DeviceModelName"});
-    info.serial = detail::Feature(device, {"DeviceSerialNumber", "DeviceID"});
-    info.deviceId = info.vendor + "-" + info.model + "-" + info.serial;
+    // The identity discovery would have reported: the same texts give the same identifier. A
+    // camera whose identity cannot be read is not listed: it could never be told from another.
+    const std::optional<std::string> vendor = detail::Feature(device, {"DeviceVendorName"});
+    const std::optional<std::string> model = detail::Feature(device, {"DeviceModelName"});
+    const std::optional<std::string> serial = detail::Feature(device, {"DeviceSerialNumber", "DeviceID"});
     g_object_unref(device); // releases control: the camera is listed closed
+    if (!vendor || !model || !serial || serial->empty())
+        return nullptr;
+    info.vendor = *vendor;
+    info.model = *model;
+    info.serial = *serial;
+    info.deviceId = info.vendor + "-" + info.model + "-" + info.serial;
     return detail::Enlist(info);
 }
 
@@ -262,7 +294,10 @@ Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled)
 
 CameraAvailability GetCameraAvailability(const Corvane2::CameraBase* camera)
 {
-    return detail::IsUnreachable(camera) ? CameraAvailability::Unreachable : CameraAvailability::Available;
+    if (detail::IsUnreachable(camera))
+        return CameraAvailability::Unreachable;
+    const detail::GenICamDevice* device = detail::GenICamDeviceOf(camera);
+    return device != nullptr ? device->Availability() : CameraAvailability::Available;
 }
 
 FrameStatistics GetFrameStatistics(const Corvane2::CameraBase* camera)

@@ -3,6 +3,7 @@
 #include "GigENetworkPrivate.h"
 
 #include "CameraIdentifier.h"
+#include "GigEPrivilege.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +17,12 @@ using Corvane2::TriggerSource;
 
 namespace {
 
+std::uint64_t NextDeviceId()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
+
 const char* ProtocolName(Protocol protocol)
 {
     return protocol == Protocol::GigEVision ? "GigEVision" : "USB3Vision";
@@ -28,7 +35,7 @@ void DropWithoutWaiting(std::vector<gpointer> objects)
     std::thread([objects = std::move(objects)] {
         for (gpointer object : objects)
             if (object != nullptr)
-                g_object_unref(object);
+                UnrefStreamObject(object); // a stream, or the camera that ends the streams it holds
     }).detach();
 }
 
@@ -38,10 +45,17 @@ std::mutex& AravisSystemMutex()
     return *mutex;
 }
 
+std::mutex& GenICamParseMutex()
+{
+    static std::mutex* const mutex = new std::mutex; // never destroyed: used until exit
+    return *mutex;
+}
+
 GenICamDevice::GenICamDevice(DeviceInfo info)
     : m_info(std::move(info)),
       m_guid(DeriveCameraGuid(ProtocolName(m_info.protocol), m_info.vendor, m_info.model, m_info.serial)),
-      m_firmware(Keep("")), m_userName(m_firmware), m_address(m_info.address), m_addressText(Keep(m_address))
+      m_id(NextDeviceId()),
+      m_firmware(Keep("")), m_userName(m_firmware.load()), m_address(m_info.address), m_addressText(Keep(m_address))
 {
 }
 
@@ -87,10 +101,24 @@ CameraStatus GenICamDevice::Open()
     ErrorHolder error;
     ArvDevice* device = nullptr;
     if (m_info.protocol == Protocol::GigEVision) {
+        // Asked first, without taking control: a camera that does not answer, or that another
+        // application holds, is answered at once, and neither keeps other opens waiting on the
+        // parse below. (Taking over a held camera would wait out Aravis's retries, 5 s.)
+        switch (QueryControlPrivilege(m_address)) {
+        case ControlPrivilege::NoAnswer:
+            m_lost = false;
+            return Done(CameraStatus::Timeout);
+        case ControlPrivilege::HeldByAnApplication:
+            return Done(CameraStatus::Busy); // not this process: it has no connection
+        case ControlPrivilege::Free:
+            break;
+        }
         // Straight to the camera's address: unicast only, whatever discovery knows.
+        std::lock_guard parse(GenICamParseMutex());
         device = OpenGigEDevice(m_address, &error);
     } else {
         std::lock_guard system(AravisSystemMutex());
+        std::lock_guard parse(GenICamParseMutex());
         device = arv_open_device(m_info.deviceId.c_str(), &error);
     }
     if (device == nullptr) {
@@ -130,6 +158,7 @@ CameraStatus GenICamDevice::Open()
     m_features.exposure = pick({"ExposureTime", "ExposureTimeAbs"});
     m_features.gain = pick({"Gain", "GainRaw"});
     m_features.gainInDecibels = m_features.gain == nullptr || std::strcmp(m_features.gain, "Gain") == 0;
+    m_gainInDecibels = m_features.gainInDecibels;
     m_features.frameRate = pick({"AcquisitionFrameRate", "AcquisitionFrameRateAbs"});
     m_features.sensorWidth = pick({"SensorWidth", "WidthMax"});
     m_features.sensorHeight = pick({"SensorHeight", "HeightMax"});
@@ -146,6 +175,7 @@ CameraStatus GenICamDevice::Open()
     m_completed = 0;
     m_incomplete = 0;
     m_lostFrames = 0;
+    m_open = true;
     return Done(CameraStatus::Ok);
 }
 
@@ -154,13 +184,14 @@ CameraStatus GenICamDevice::Open()
 void GenICamDevice::TearDownLocked(bool touchDevice)
 {
     StopStreamLocked(touchDevice);
+    m_open = false;
     if (m_camera != nullptr) {
         if (m_lostHandler != 0)
             g_signal_handler_disconnect(m_device, m_lostHandler);
         m_lostHandler = 0;
         if (touchDevice) {
             if (m_lostStream != nullptr)
-                g_object_unref(m_lostStream);
+                UnrefStreamObject(m_lostStream);
             g_object_unref(m_camera); // releases control of the camera
         } else {
             DropWithoutWaiting({m_lostStream, m_camera});
@@ -183,14 +214,21 @@ CameraStatus GenICamDevice::Close()
 
 bool GenICamDevice::IsOpen() const
 {
-    std::lock_guard lock(m_mutex);
-    return UsableLocked() == CameraStatus::Ok;
+    return m_open && !m_lost;
 }
 
 bool GenICamDevice::IsControlLost() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_camera != nullptr && m_lost;
+    return m_open && m_lost;
+}
+
+CameraAvailability GenICamDevice::Availability() const
+{
+    if (m_info.protocol != Protocol::GigEVision || IsOpen())
+        return CameraAvailability::Available; // open here: this process holds it
+    const char* address = m_addressText;
+    return QueryControlPrivilege(address) == ControlPrivilege::HeldByAnApplication ? CameraAvailability::InUseElsewhere
+                                                                                   : CameraAvailability::Available;
 }
 
 // The camera restarts on DeviceReset and drops every connection: this object is closed after it.

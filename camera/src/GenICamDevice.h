@@ -12,16 +12,23 @@
 // - A value outside the camera's range (or off its increment) is refused with OutOfRange before
 //   anything is written, so the device keeps its value. A feature the camera lacks gives
 //   NotSupported. Image format and trigger mode cannot change while acquiring (Busy).
-// - Streaming keeps a small pool of buffers; the newest complete frame is kept for GrabFrame.
-//   Incomplete and lost frames are counted (GetFrameStatistics).
+// - Streaming keeps a small pool of buffers; the newest complete frame is kept for GrabFrame,
+//   which hands each frame to each thread once. Incomplete and lost frames are counted (GetFrameStatistics).
+// - A GigE camera's control-channel privilege register is read (without taking control) before
+//   Open connects: Busy at once for a camera another application holds, Timeout at once for one
+//   that does not answer.
 // - Control loss (the camera stops answering, or announces that another application took
 //   control) ends acquisition and the connection: IsOpen and IsAcquiring turn false and the
 //   operations answer ControlLost until Close or Open.
 //
-// Thread safety: every operation may come from any thread. One mutex serialises every call on the
-// device (Aravis does not guard its feature tree); the stream thread takes it only to ask a silent
-// camera whether it still answers, and it and Aravis's heartbeat thread otherwise touch only the
-// frame slot and atomics.
+// Thread safety: every operation may come from any thread. One mutex serialises every request to
+// the device (Aravis does not guard its feature tree); once control loss is known, requests
+// waiting for it answer ControlLost without asking the camera. State queries (IsOpen,
+// IsAcquiring, IsControlLost, frame counts and statistics, identity texts, GainUnit, GrabFrame's
+// wait) never take that mutex: they read atomics and the frame slot, so they answer at once while
+// another thread waits for a camera that no longer answers. The stream thread takes the device
+// mutex only to ask a silent camera whether it still answers, and it and Aravis's heartbeat thread
+// otherwise touch only the frame slot and atomics.
 #pragma once
 
 #include <Corvane2/CameraBase.h>
@@ -63,6 +70,11 @@ struct DeviceInfo {
 /// Guards Aravis's global device list (arv_update_device_list, arv_get_device_*, arv_open_device),
 /// which has no lock of its own.
 std::mutex& AravisSystemMutex();
+/// Held across every call that makes Aravis read a GenICam file (arv_gv_device_new,
+/// arv_open_device, arv_*_device_new): Aravis parses every GenICam file of the process through one
+/// static parser state, so two parses at once corrupt each other. Taken after AravisSystemMutex
+/// where both are needed.
+std::mutex& GenICamParseMutex();
 
 class GenICamDevice {
 public:
@@ -87,6 +99,9 @@ public:
     Corvane2::CameraStatus WithGvDevice(const std::function<void(ArvGvDevice*, GError**)>& call);
     /// The stream packet size chosen at the last Open (0 for USB3 Vision).
     std::uint32_t PacketSize() const;
+    /// InUseElsewhere when the camera is not open here and its control-channel privilege register
+    /// says an application holds it; Available otherwise (a camera that does not answer included).
+    CameraAvailability Availability() const;
 
     /// Runs `request` on the open device under the device's request serialisation (the feature
     /// model's access, GenICamFeatureModel.cpp); NotOpen or ControlLost without running it when
@@ -135,18 +150,22 @@ private:
 
     const DeviceInfo m_info;
     const Corvane2::ZVTGuid m_guid;
+    const std::uint64_t m_id; // unique in the process: keys what GrabFrame handed to each thread
 
-    mutable std::mutex m_mutex; // the device and its feature tree, m_features, texts
+    mutable std::mutex m_mutex; // requests to the device and its feature tree, m_features
     ArvCamera* m_camera = nullptr;
     ArvDevice* m_device = nullptr;
     unsigned long m_lostHandler = 0;
     Features m_features;
     // Texts handed out stay valid for the life of the object.
+    mutable std::mutex m_textMutex; // m_texts
     mutable std::set<std::string> m_texts;
-    const char* m_firmware;
-    const char* m_userName;
+    std::atomic<const char*> m_firmware;
+    std::atomic<const char*> m_userName;
+    std::atomic<bool> m_gainInDecibels{true};
     std::string m_address; // where Open connects a GigE camera
     std::atomic<const char*> m_addressText;
+    std::atomic<bool> m_open{false}; // connected (m_camera set); changes with m_mutex held
     std::atomic<bool> m_lost{false};
     std::atomic<std::uint32_t> m_packetSize{0};
     mutable std::atomic<Corvane2::CameraStatus> m_lastStatus{Corvane2::CameraStatus::Ok};
@@ -166,6 +185,8 @@ private:
     mutable std::mutex m_frameMutex; // the frame slot and counters below
     std::condition_variable m_frameArrived;
     ArvBuffer* m_newest = nullptr; // newest complete frame of this acquisition
+    std::uint64_t m_frameSerial = 0;  // complete frames of this object's life: never restarts
+    std::uint64_t m_newestNumber = 0; // m_newest's number in that count
     std::uint64_t m_completed = 0; // since Open
     std::uint64_t m_incomplete = 0;
     std::uint64_t m_lostFrames = 0;

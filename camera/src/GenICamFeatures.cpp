@@ -14,6 +14,7 @@ using Corvane2::TriggerSource;
 
 const char* GenICamDevice::Keep(const std::string& text) const
 {
+    std::lock_guard texts(m_textMutex);
     return m_texts.insert(text).first->c_str();
 }
 
@@ -25,7 +26,7 @@ CameraStatus GenICamDevice::Done(CameraStatus status) const
 
 CameraStatus GenICamDevice::UsableLocked() const
 {
-    if (m_camera == nullptr)
+    if (!m_open)
         return CameraStatus::NotOpen;
     if (m_lost)
         return CameraStatus::ControlLost;
@@ -72,10 +73,12 @@ CameraStatus GenICamDevice::StatusOf(GError* error) const
 }
 
 // --- feature access (m_mutex held, device usable) ----------------------------------------------
+// Once control loss is known (an earlier request of the same operation, or the heartbeat), none of
+// these asks the camera again: each further request would only wait out another timeout.
 
 bool GenICamDevice::Has(const char* feature) const
 {
-    if (feature == nullptr || m_device == nullptr)
+    if (feature == nullptr || m_device == nullptr || m_lost)
         return false;
     ErrorHolder error;
     return arv_device_is_feature_available(m_device, feature, &error) && !error;
@@ -90,6 +93,8 @@ bool GenICamDevice::IsFloat(const char* feature) const
 CameraStatus GenICamDevice::ReadNumber(const char* feature, double* value) const
 {
     *value = 0.0;
+    if (m_lost)
+        return CameraStatus::ControlLost;
     if (!Has(feature))
         return CameraStatus::NotSupported;
     ErrorHolder error;
@@ -108,6 +113,8 @@ CameraStatus GenICamDevice::Bounds(const char* feature, double* min, double* max
 {
     *min = 0.0;
     *max = 0.0;
+    if (m_lost)
+        return CameraStatus::ControlLost;
     if (!Has(feature))
         return CameraStatus::NotSupported;
     ErrorHolder error;
@@ -127,6 +134,8 @@ CameraStatus GenICamDevice::Bounds(const char* feature, double* min, double* max
 // its increment), so that a refused value never reaches the device.
 CameraStatus GenICamDevice::WriteNumber(const char* feature, double value)
 {
+    if (m_lost)
+        return CameraStatus::ControlLost;
     if (!Has(feature))
         return CameraStatus::NotSupported;
     double min = 0.0;
@@ -155,6 +164,8 @@ CameraStatus GenICamDevice::WriteNumber(const char* feature, double value)
 CameraStatus GenICamDevice::ReadEnum(const char* feature, std::string* value) const
 {
     value->clear();
+    if (m_lost)
+        return CameraStatus::ControlLost;
     if (!Has(feature))
         return CameraStatus::NotSupported;
     ErrorHolder error;
@@ -176,6 +187,8 @@ bool GenICamDevice::HasEnumEntry(const char* feature, const char* entry) const
 
 CameraStatus GenICamDevice::WriteEnum(const char* feature, const char* value)
 {
+    if (m_lost)
+        return CameraStatus::ControlLost;
     if (!Has(feature))
         return CameraStatus::NotSupported;
     if (!HasEnumEntry(feature, value))

@@ -70,13 +70,11 @@ const char* GenICamDevice::Address() const
 
 const char* GenICamDevice::GetFirmwareVersion() const
 {
-    std::lock_guard lock(m_mutex);
     return m_firmware;
 }
 
 const char* GenICamDevice::GetUserDefinedName() const
 {
-    std::lock_guard lock(m_mutex);
     return m_userName;
 }
 
@@ -331,8 +329,7 @@ CameraStatus GenICamDevice::GetGainMax(double* value) const
 
 const char* GenICamDevice::GainUnit() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_features.gainInDecibels ? "dB" : "raw";
+    return m_gainInDecibels ? "dB" : "raw";
 }
 
 CameraStatus GenICamDevice::GetAutoGain(bool* enabled) const

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 namespace Corvane2Camera::detail {
 
@@ -27,6 +28,38 @@ constexpr std::int64_t kSilenceBeforeProbeMs = 1000;
 constexpr std::int64_t kMinSilenceMs = 2000;
 constexpr double kSilentFrames = 10.0;
 constexpr double kSilentExposures = 3.0;
+
+void FreeFrameMemory(gpointer memory)
+{
+    UncheckedFrameAccess unchecked;
+    g_free(memory);
+}
+
+// A frame buffer over memory of this library's own, freed (by FreeFrameMemory) when Aravis drops
+// the buffer.
+ArvBuffer* NewFrameBuffer(std::size_t payload)
+{
+    gpointer memory = nullptr;
+    {
+        UncheckedFrameAccess unchecked;
+        memory = g_malloc(payload);
+    }
+    return arv_buffer_new_full(payload, memory, memory, FreeFrameMemory);
+}
+
+// The number of the last frame GrabFrame handed to the calling thread, per device (by its id).
+std::uint64_t& LastFrameHandedToThisThread(std::uint64_t device)
+{
+    thread_local std::unordered_map<std::uint64_t, std::uint64_t> handed;
+    return handed[device];
+}
+
+// Copies a frame that Aravis's stream thread filled and handed over through the stream's queue.
+void CopyFrame(void* to, const void* from, std::size_t size)
+{
+    UncheckedFrameAccess unchecked;
+    std::memcpy(to, from, size);
+}
 
 } // namespace
 
@@ -67,7 +100,7 @@ CameraStatus GenICamDevice::StartAcquisition()
     if (stream == nullptr)
         return Done(error ? StatusOf(error.error) : CameraStatus::NotSupported);
     for (unsigned i = 0; i < kStreamBuffers; ++i)
-        arv_stream_push_buffer(stream, arv_buffer_new_allocate(payload));
+        arv_stream_push_buffer(stream, NewFrameBuffer(payload));
 
     m_frameWidth = static_cast<std::uint32_t>(width);
     m_frameHeight = static_cast<std::uint32_t>(height);
@@ -131,13 +164,13 @@ void GenICamDevice::StopStreamLocked(bool touchDevice)
     {
         std::lock_guard frames(m_frameMutex);
         if (m_newest != nullptr)
-            g_object_unref(m_newest);
+            UnrefStreamObject(m_newest);
         m_newest = nullptr;
     }
     // The stream owns the buffers still queued; unref stops its thread and frees them.
     // A stream whose camera is gone is dropped with the connection (TearDownLocked).
     if (touchDevice) {
-        g_object_unref(m_stream);
+        UnrefStreamObject(m_stream);
     } else {
         if (m_lostStream != nullptr)
             DropWithoutWaiting({m_lostStream});
@@ -211,6 +244,7 @@ void GenICamDevice::StreamLoop()
                 giveBack = m_newest;
                 m_newest = buffer;
                 ++m_completed;
+                m_newestNumber = ++m_frameSerial;
             } else {
                 ++m_incomplete;
             }
@@ -227,25 +261,29 @@ void GenICamDevice::StreamLoop()
     }
 }
 
+// Hands each frame to each thread once: waits up to timeoutMs for a frame newer than the last one
+// this thread was given (a preview and an application thread each see every frame). Never takes
+// the device mutex, so a grab is not held up by a request another thread waits on.
 CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std::uint32_t timeoutMs)
 {
-    std::unique_lock lock(m_mutex);
-    if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
-        return Done(usable);
-    if (pBuffer == nullptr || (m_stream != nullptr && bufferSize < m_payloadSize))
-        return Done(CameraStatus::BufferTooSmall);
-    if (m_stream == nullptr)
-        return Done(CameraStatus::Timeout); // not acquiring: no frame will come
-    lock.unlock();                          // wait without holding up other callers; the stream outlives this wait
-                                            // only while acquisition runs, which the frame mutex checks below
-
-    std::unique_lock frames(m_frameMutex);
-    const bool ready = m_frameArrived.wait_for(frames, std::chrono::milliseconds(timeoutMs),
-                                               [&] { return m_newest != nullptr || m_lost || !m_acquiring; });
+    std::uint64_t& handed = LastFrameHandedToThisThread(m_id);
+    if (!m_open)
+        return Done(CameraStatus::NotOpen);
     if (m_lost)
         return Done(CameraStatus::ControlLost);
-    if (!ready || m_newest == nullptr)
-        return Done(CameraStatus::Timeout); // no frame in time, or acquisition stopped
+    std::unique_lock frames(m_frameMutex); // m_acquiring turns false, and m_newest goes, under it
+    if (pBuffer == nullptr || (m_acquiring && bufferSize < m_payloadSize))
+        return Done(CameraStatus::BufferTooSmall);
+    if (!m_acquiring)
+        return Done(CameraStatus::Timeout); // not acquiring: no frame will come
+
+    const bool ready = m_frameArrived.wait_for(frames, std::chrono::milliseconds(timeoutMs), [&] {
+        return (m_newest != nullptr && m_newestNumber > handed) || m_lost || !m_acquiring;
+    });
+    if (m_lost)
+        return Done(CameraStatus::ControlLost);
+    if (!ready || m_newest == nullptr || m_newestNumber <= handed)
+        return Done(CameraStatus::Timeout); // no new frame in time, or acquisition stopped
     // Another thread may have restarted acquisition in another image format meanwhile: the
     // frame has the size of the acquisition that delivered it.
     const std::size_t payload = m_payloadSize;
@@ -255,7 +293,8 @@ CameraStatus GenICamDevice::GrabFrame(void* pBuffer, std::size_t bufferSize, std
     const void* data = arv_buffer_get_image_data(m_newest, &size);
     if (data == nullptr || size < payload)
         return Done(CameraStatus::Timeout); // cannot happen: complete frames were checked
-    std::memcpy(pBuffer, data, payload);
+    CopyFrame(pBuffer, data, payload);
+    handed = m_newestNumber;
     return Done(CameraStatus::Ok);
 }
 
@@ -275,6 +314,14 @@ FrameStatistics GenICamDevice::GetFrameStatistics() const
 
 CameraStatus GenICamDevice::GetPayloadSize(std::size_t* value) const
 {
+    {
+        // While acquiring, the size acquisition started with: no request to the device.
+        std::lock_guard frames(m_frameMutex);
+        if (m_open && !m_lost && m_acquiring) {
+            *value = m_payloadSize;
+            return Done(CameraStatus::Ok);
+        }
+    }
     std::lock_guard lock(m_mutex);
     *value = 0;
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)

@@ -60,6 +60,44 @@ struct ErrorHolder {
     explicit operator bool() const { return error != nullptr; }
 };
 
+// ThreadSanitizer's build (GCC defines __SANITIZE_THREAD__, Clang answers __has_feature).
+#if defined(__SANITIZE_THREAD__)
+#define CORVANE2_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE2_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(CORVANE2_THREAD_SANITIZER)
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
+/// Frame memory, and the buffers and stream data around it, pass between this library's threads
+/// and Aravis's stream thread only through the stream's buffer queues and its thread join, all
+/// inside GLib, whose locks ThreadSanitizer does not see. The accesses this thread makes while one
+/// of these lives (allocating or freeing frame memory, copying a frame out, dropping a buffer or a
+/// stream) are left out of ThreadSanitizer's checks; everything else stays checked.
+struct UncheckedFrameAccess {
+#if defined(CORVANE2_THREAD_SANITIZER)
+    UncheckedFrameAccess() { AnnotateIgnoreWritesBegin(__FILE__, __LINE__); }
+    ~UncheckedFrameAccess() { AnnotateIgnoreWritesEnd(__FILE__, __LINE__); }
+#else
+    UncheckedFrameAccess() {} // user-provided: a scope guard, never "unused"
+    ~UncheckedFrameAccess() {}
+#endif
+    UncheckedFrameAccess(const UncheckedFrameAccess&) = delete;
+    UncheckedFrameAccess& operator=(const UncheckedFrameAccess&) = delete;
+};
+
+/// Drops a reference to an ArvStream or an ArvBuffer of one (see UncheckedFrameAccess).
+inline void UnrefStreamObject(gpointer object)
+{
+    UncheckedFrameAccess unchecked;
+    g_object_unref(object);
+}
+
 /// Drops Aravis's objects for a camera that no longer answers. Their teardown still talks to the
 /// camera (stop streaming, release control) and waits out every timeout, so it runs on a thread
 /// of its own: neither the caller nor the device's mutex waits for it. The objects are dropped in

@@ -92,36 +92,12 @@ constexpr std::size_t kForceGateway = 52;
 
 constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
 
-std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-std::uint32_t Read32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-void Write16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-}
-void Write32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
 
 // A text field of fixed size: up to its first zero, never beyond the field.
 std::string Field(const std::uint8_t* p, std::size_t size)
 {
     const char* text = reinterpret_cast<const char*>(p);
     return std::string(text, ::strnlen(text, size));
-}
-
-std::uint16_t NextRequestId()
-{
-    static std::atomic<std::uint16_t> counter{0};
-    std::uint16_t id = 0;
-    while (id == 0)
-        id = ++counter; // 0 is not a valid request id
-    return id;
 }
 
 struct LocalAddress {

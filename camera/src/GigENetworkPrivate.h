@@ -6,6 +6,7 @@
 #include <Corvane2/CameraBase.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,32 @@ inline constexpr std::uint16_t kForceIpAck = 0x0005;
 inline constexpr std::size_t kGvcpHeaderSize = 8;
 inline constexpr std::size_t kDiscoveryAckPayloadSize = 0xF8;
 inline constexpr std::size_t kForceIpPayloadSize = 56;
+
+/// A request id for a GVCP command, unique among this process's recent ones (never 0).
+inline std::uint16_t NextRequestId()
+{
+    static std::atomic<std::uint16_t> counter{0};
+    std::uint16_t id = 0;
+    while (id == 0)
+        id = ++counter;
+    return id;
+}
+
+inline std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+inline std::uint32_t Read32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+inline void Write16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 8);
+    p[1] = static_cast<std::uint8_t>(v);
+}
+inline void Write32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
 
 using MacAddress = std::array<std::uint8_t, 6>;
 

@@ -5,6 +5,7 @@
 // 127.0.0.2 ... 127.0.0.9.
 #include "FakeCameras.h"
 
+#include <Corvane2Camera/CInterface.h>
 #include <Corvane2Camera/Cameras.h>
 
 #include "../../camera/src/CameraIdentifier.h"
@@ -658,6 +659,258 @@ TEST_F(GenICam, CameraControlledByAnotherProcessIsBusyOnOpenWithoutHanging) {
     EXPECT_LT(took, 10s);
     EXPECT_FALSE(camera->IsOpen());
     Corvane2Test::Stop(other, SIGTERM);
+}
+
+
+// --- many cameras, many threads, faults ---------------------------------------------------------
+
+// Starts `count` threads that wait for each other and then run `body(i)` at the same moment.
+void AllAtOnce(int count, const std::function<void(int)>& body) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < count)
+                std::this_thread::yield();
+            body(i);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// A multi-camera application opens its cameras from threads of their own.
+TEST_F(GenICam, EightThreadsOpenTheirOwnCamerasAtOnce) {
+    constexpr int kCameras = 8;
+    std::vector<CameraBase*> cameras;
+    for (int i = 0; i < kCameras; ++i) {
+        const std::string address = "127.0.0." + std::to_string(2 + i);
+        StartCamera(address, "C2-FAKE-" + std::to_string(i));
+        cameras.push_back(Corvane2Camera::AddGigECamera(address.c_str()));
+        ASSERT_NE(cameras.back(), nullptr) << address;
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<CameraStatus> opened(kCameras, CameraStatus::Busy);
+        std::vector<double> exposures(kCameras, 0.0);
+        AllAtOnce(kCameras, [&](int i) {
+            opened[i] = cameras[i]->Open();
+            exposures[i] = cameras[i]->GetExposureTime();
+        });
+        for (int i = 0; i < kCameras; ++i) {
+            EXPECT_EQ(opened[i], CameraStatus::Ok) << cameras[i]->GetSerialNumber();
+            EXPECT_GT(exposures[i], 0.0) << cameras[i]->GetSerialNumber();
+        }
+        AllAtOnce(kCameras, [&](int i) { EXPECT_EQ(cameras[i]->Close(), CameraStatus::Ok); });
+    }
+}
+
+// Two parts of an application add the same camera at once: it is listed once, with its identity.
+TEST_F(GenICam, ConcurrentAddsOfOneAddressListOneCameraWithItsIdentity) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<CameraBase*> added(kThreads, nullptr);
+        AllAtOnce(kThreads, [&](int i) { added[i] = Corvane2Camera::AddGigECamera("127.0.0.2"); });
+        ASSERT_EQ(Corvane2Camera::CameraCount(), 1u);
+        CameraBase* listed = Corvane2Camera::CameraAt(0);
+        for (CameraBase* camera : added)
+            EXPECT_EQ(camera, listed) << "every caller gets the one listed camera";
+        EXPECT_STREQ(listed->GetSerialNumber(), "C2-FAKE-A");
+        EXPECT_STREQ(listed->GetVendorName(), "Aravis");
+        EXPECT_STREQ(listed->GetModelName(), "Fake");
+    }
+}
+
+// A camera that just died: one thread's read waits for the transport's timeout; every state query
+// on other threads answers meanwhile, and calls queued behind the read answer ControlLost as soon
+// as it ends, without a timeout of their own.
+TEST_F(GenICam, StateQueriesAnswerWhileAReadOnADeadCameraWaits) {
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    fake.Kill();
+
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> readDone{false};
+    Clock::time_point readEnd{};
+    const auto readStart = Clock::now();
+    std::thread reader([&] {
+        camera->GetExposureTime();
+        readEnd = Clock::now();
+        readDone = true;
+    });
+    std::this_thread::sleep_for(300ms);  // the read is waiting for an answer now
+    CameraStatus queued = CameraStatus::Ok;
+    Clock::time_point queuedEnd{};
+    std::thread waiter([&] {
+        queued = camera->SetExposureTime(2000.0);
+        queuedEnd = Clock::now();
+    });
+
+    const auto queryStart = Clock::now();
+    const bool open = camera->IsOpen();
+    EXPECT_FALSE(camera->IsAcquiring());
+    EXPECT_FALSE(Corvane2Camera::IsControlLost(camera));
+    EXPECT_EQ(camera->GetFrameCount(), 0u);
+    EXPECT_EQ(Corvane2Camera::GetFrameStatistics(camera).completed, 0u);
+    EXPECT_STREQ(camera->GetSerialNumber(), "C2-FAKE-A");
+    EXPECT_STRNE(camera->GetFirmwareVersion(), nullptr);
+    EXPECT_STRNE(camera->GetUserDefinedName(), nullptr);
+    EXPECT_STREQ(Corvane2Camera::GainUnit(camera), "raw");  // the fake camera has GainRaw only
+    EXPECT_STREQ(Corvane2Camera::CameraAddress(camera), "127.0.0.2");
+    const double queryTook = std::chrono::duration<double>(Clock::now() - queryStart).count();
+    const bool answeredWhileStuck = !readDone;
+    reader.join();
+    waiter.join();
+    const double readTook = std::chrono::duration<double>(readEnd - readStart).count();
+    const double queuedAfterRead = std::chrono::duration<double>(queuedEnd - readEnd).count();
+    std::printf("read on a dead camera: %.2f s; state queries meanwhile: %.4f s; queued call "
+                "ended %.2f s after the read\n",
+                readTook, queryTook, queuedAfterRead);
+    EXPECT_TRUE(answeredWhileStuck) << "state queries waited for the read on the dead camera";
+    EXPECT_TRUE(open) << "the loss was not known yet";
+    EXPECT_EQ(queued, CameraStatus::ControlLost);
+    EXPECT_LT(queuedAfterRead, 1.5) << "a call queued behind the read waited out a timeout of its own";
+    EXPECT_TRUE(Corvane2Camera::IsControlLost(camera));
+    EXPECT_FALSE(camera->IsOpen());
+    EXPECT_EQ(camera->Close(), CameraStatus::Ok);
+}
+
+// The first operation on a camera that just died finds out with one request: it waits out one
+// transport timeout, not one per request it would have made.
+TEST_F(GenICam, AnOperationOnADeadCameraWaitsOutOneTimeoutAtMost) {
+    const std::vector<std::pair<const char*, std::function<void(CameraBase&)>>> calls = {
+        {"GetExposureTime", [](CameraBase& c) { c.GetExposureTime(); }},
+        {"SetExposureTime", [](CameraBase& c) { c.SetExposureTime(2000.0); }},
+        {"GetGain", [](CameraBase& c) { c.GetGain(); }},
+        {"SetGain", [](CameraBase& c) { c.SetGain(1.0); }},
+        {"SetFrameRate", [](CameraBase& c) { c.SetFrameRate(10.0); }},
+        {"GetTriggerMode", [](CameraBase& c) { c.GetTriggerMode(); }},
+        {"SetWidth", [](CameraBase& c) { c.SetWidth(320); }},
+        {"StartAcquisition", [](CameraBase& c) { c.StartAcquisition(); }},
+    };
+    std::vector<CameraBase*> cameras;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string address = "127.0.0." + std::to_string(2 + i);
+        StartCamera(address, "C2-FAKE-" + std::to_string(i));
+        cameras.push_back(Opened(address));
+        ASSERT_NE(cameras.back(), nullptr);
+    }
+    for (auto& fake : m_cameras)
+        fake->Kill();
+    std::vector<double> took(calls.size(), 0.0);
+    AllAtOnce(static_cast<int>(calls.size()), [&](int i) {
+        const auto start = std::chrono::steady_clock::now();
+        calls[i].second(*cameras[i]);
+        took[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        std::printf("%s on a camera that just died: %.2f s\n", calls[i].first, took[i]);
+        // One timeout is 2.5 s; a second request would take the call past 5 s.
+        EXPECT_LT(took[i], 4.5) << calls[i].first << " asked the dead camera more than once";
+        EXPECT_EQ(cameras[i]->GetLastStatus(), CameraStatus::ControlLost) << calls[i].first;
+    }
+}
+
+// GrabFrame hands each thread each frame once: a grab waits for a frame newer than the last one
+// handed to its thread, and a camera that stopped sending hands out nothing more.
+TEST_F(GenICam, GrabFrameHandsEachThreadEachFrameOnceAndNothingAfterTheCameraDies) {
+    FakeCamera& fake = StartCamera("127.0.0.2", "C2-FAKE-A");
+    CameraBase* camera = Opened("127.0.0.2");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->SetFrameRate(10.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera->GetPayloadSize());
+    ASSERT_EQ(camera->GrabFrame(frame.data(), frame.size(), 3000), CameraStatus::Ok);
+
+    auto grabFor = [&](std::chrono::milliseconds span, std::uint32_t timeoutMs) {
+        int ok = 0;
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end)
+            if (camera->GrabFrame(frame.data(), frame.size(), timeoutMs) == CameraStatus::Ok)
+                ++ok;
+        return ok;
+    };
+    // Two threads at once (an application and a preview): each is handed each frame once.
+    const std::uint64_t before = camera->GetFrameCount();
+    int other = 0;
+    std::thread preview([&] {
+        std::vector<unsigned char> mine(frame.size());
+        const auto end = std::chrono::steady_clock::now() + 1s;
+        while (std::chrono::steady_clock::now() < end)
+            if (camera->GrabFrame(mine.data(), mine.size(), 1000) == CameraStatus::Ok)
+                ++other;
+    });
+    const int grabbed = grabFor(1s, 1000);
+    preview.join();
+    const std::uint64_t delivered = camera->GetFrameCount() - before;
+    std::printf("GrabFrame Ok %d and %d times on two threads in 1 s while %llu frames arrived\n",
+                grabbed, other, static_cast<unsigned long long>(delivered));
+    for (const int count : {grabbed, other}) {
+        EXPECT_GE(count, 5) << "each thread is handed the frames that arrive";
+        EXPECT_LE(static_cast<std::uint64_t>(count), delivered + 1) << "a frame was handed to a thread twice";
+    }
+
+    fake.Kill();
+    const int afterKill = grabFor(2s, 100);
+    std::printf("GrabFrame Ok %d times in the 2 s after the camera died\n", afterKill);
+    EXPECT_LE(afterKill, 1) << "the last frame was handed out again and again";
+}
+
+// The control-channel privilege register tells, without taking control, that another
+// application holds the camera: Open answers Busy at once instead of waiting for a takeover.
+TEST_F(GenICam, CameraHeldByAnotherProcessIsInUseElsewhereAndBusyAtOnce) {
+    StartCamera("127.0.0.2", "C2-FAKE-A");
+    StartCamera("127.0.0.3", "C2-FAKE-B");
+    CameraBase* free = Corvane2Camera::AddGigECamera("127.0.0.3");
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(Corvane2Camera::GetCameraAvailability(free), Corvane2Camera::CameraAvailability::Available);
+    ASSERT_EQ(free->Open(), CameraStatus::Ok);
+    EXPECT_EQ(Corvane2Camera::GetCameraAvailability(free), Corvane2Camera::CameraAvailability::Available)
+        << "held by this process: available to it";
+    EXPECT_EQ(free->Close(), CameraStatus::Ok);
+    EXPECT_EQ(Corvane2Camera::GetCameraAvailability(Corvane2Camera::SimulatedCamera(0)),
+              Corvane2Camera::CameraAvailability::Available);
+    EXPECT_EQ(Corvane2Camera::GetCameraAvailability(nullptr), Corvane2Camera::CameraAvailability::Available);
+
+    const pid_t other = Corvane2Test::Spawn({"arv-camera-test-0.8", "-n", "127.0.0.2"});
+    ASSERT_GT(other, 0);
+    CameraBase* held = Corvane2Camera::AddGigECamera("127.0.0.2");
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Corvane2Camera::GetCameraAvailability(held) ==
+                                     Corvane2Camera::CameraAvailability::InUseElsewhere; },
+                        10s))
+        << "the other process takes control";
+    // The same through the C interface.
+    const Corvane2Camera_Handle handle =
+        Corvane2Camera_HandleOf(1, dynamic_cast<Corvane2::GigECamera*>(held));
+    std::int32_t availability = -1;
+    EXPECT_EQ(Corvane2Camera_GetAvailability(handle, &availability), 0);
+    EXPECT_EQ(availability, 1);
+    EXPECT_EQ(Corvane2Camera_GetAvailability(nullptr, &availability), 5);
+    EXPECT_EQ(availability, 0);
+    EXPECT_EQ(Corvane2Camera_GetAvailability(handle, nullptr), 6);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(held->Open(), CameraStatus::Busy);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Busy from Open of a camera another process holds after %.3f s\n", took);
+    EXPECT_LT(took, 3.0) << "answered before the 5 s a control takeover waits";
+    EXPECT_FALSE(held->IsOpen());
+
+    // Its control ends with its heartbeat. The fake camera takes any read of the privilege
+    // register as a heartbeat, whoever sends it, so it is asked again only after a quiet while.
+    Corvane2Test::Stop(other, SIGKILL);
+    bool available = false;
+    for (int i = 0; i < 5 && !available; ++i) {
+        std::this_thread::sleep_for(4s);
+        available = Corvane2Camera::GetCameraAvailability(held) == Corvane2Camera::CameraAvailability::Available;
+    }
+    EXPECT_TRUE(available) << "free again once the other process's control ended";
+    EXPECT_EQ(held->Open(), CameraStatus::Ok);
+    EXPECT_EQ(held->Close(), CameraStatus::Ok);
 }
 
 } // namespace

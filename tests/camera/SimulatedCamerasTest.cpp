@@ -405,6 +405,8 @@ TEST_F(SimulatedCameras, TriggeredAcquisitionDeliversOneFramePerTrigger) {
     EXPECT_EQ(camera.ExecuteSoftwareTrigger(), CameraStatus::Ok);
     EXPECT_EQ(camera.GetFrameCount(), 2u);
     EXPECT_EQ(camera.GrabFrame(frame.data(), frame.size(), 0), CameraStatus::Ok);
+    EXPECT_EQ(camera.GrabFrame(frame.data(), frame.size(), 20), CameraStatus::Timeout)
+        << "each frame is handed out once";
 
     // Input line 0 is looped back from output line 2: each rising edge is one trigger.
     ASSERT_EQ(camera.SetTriggerSource(Corvane2::TriggerSource::Line0), CameraStatus::Ok);
@@ -417,6 +419,24 @@ TEST_F(SimulatedCameras, TriggeredAcquisitionDeliversOneFramePerTrigger) {
     EXPECT_EQ(camera.SetOutputLine(2, false), CameraStatus::Ok);
     EXPECT_EQ(camera.SetOutputLine(2, true), CameraStatus::Ok);
     EXPECT_EQ(camera.GetFrameCount(), 4u);
+}
+
+// A free-running camera hands out each frame once: a grab waits for the next frame.
+TEST_F(SimulatedCameras, GrabFrameHandsOutEachFrameOnceAndWaitsForTheNext) {
+    CameraBase& camera = *Corvane2Camera::SimulatedCamera(1);
+    ASSERT_EQ(camera.Open(), CameraStatus::Ok);
+    ASSERT_EQ(camera.StartAcquisition(), CameraStatus::Ok);
+    std::vector<unsigned char> frame(camera.GetPayloadSize());
+    const std::uint64_t before = camera.GetFrameCount();
+    int grabbed = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end)
+        if (camera.GrabFrame(frame.data(), frame.size(), 1000) == CameraStatus::Ok)
+            ++grabbed;
+    const std::uint64_t delivered = camera.GetFrameCount() - before;
+    EXPECT_GT(grabbed, 1) << "a grab waits for the next frame instead of its timeout";
+    EXPECT_LE(static_cast<std::uint64_t>(grabbed), delivered + 1) << "a frame was handed out twice";
+    EXPECT_EQ(camera.StopAcquisition(), CameraStatus::Ok);
 }
 
 TEST_F(SimulatedCameras, WaitingGrabIsWokenByATriggerOrAClose) {

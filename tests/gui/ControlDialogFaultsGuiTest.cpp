@@ -100,8 +100,8 @@ TEST_F(ControlDialogFaults, CameraHeldElsewhereIsReportedWithRetryAndNothingEnab
 
     ShowDialog(camera);
     ExpectAnswering("while opening");
-    // The camera library answers Busy after its own wait for the camera (5 s on a fake camera).
-    EXPECT_TRUE(WaitStatus("in use by another application", 10s)) << "status: " << Status();
+    // The camera library answers Busy at once, from the camera's control-channel privilege.
+    EXPECT_TRUE(WaitStatus("in use by another application", 3s)) << "status: " << Status();
     // Nothing can be done to a camera that is not open, and no range is made up.
     for (const char* name : {"startButton", "exposureUpDown", "gainUpDown", "frameRateUpDown", "pixelFormat"}) {
         const std::optional<ControlState> state = Probe(title, name);
@@ -114,11 +114,13 @@ TEST_F(ControlDialogFaults, CameraHeldElsewhereIsReportedWithRetryAndNothingEnab
     ASSERT_TRUE(retry && retry->visible && retry->enabled) << "no Retry offered";
     EXPECT_TRUE(Contains(retry->text, "Retry")) << retry->text;
 
-    // The other application lets go; Retry (pressed again while its control times out) opens.
+    // The other application goes without releasing control, which the camera takes back after its
+    // heartbeat timeout (3 s on the fake camera). The fake camera counts every read of its
+    // privilege register as the owner's heartbeat, Retry's own question included, so Retry is
+    // pressed only after that timeout, and again at intervals longer than it.
     Corvane2Test::Stop(other, SIGTERM);
     EXPECT_TRUE(WaitUntil([&] {
-        if (camera->IsOpen())
-            return true;
+        std::this_thread::sleep_for(4s);
         const std::optional<ControlState> button = Probe(title, "reconnectButton");
         if (button && button->visible && button->enabled)
             ClickControl(title, "reconnectButton");

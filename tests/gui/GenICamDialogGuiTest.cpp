@@ -341,9 +341,13 @@ TEST_F(GenICamGui, TheApplicationDrivesTheCameraWhileTheDialogAcquires)
     EXPECT_GT(rounds, 10);
     EXPECT_GT(camera->GetFrameCount(), 30u) << "30 fps for 3 s";
     EXPECT_EQ(Corvane2Camera::GetFrameStatistics(camera).incomplete, 0u);
-    // The dialog went on meanwhile: still shown, still acquiring, still painting frames.
+    // The dialog went on meanwhile: still shown, still acquiring, still painting frames. The
+    // loop may have ended on the dark settings (1 ms at gain 0 gives a black picture): the bright
+    // ones again, so that painted frames show.
     EXPECT_TRUE(dialog.IsVisible());
     EXPECT_TRUE(camera->IsAcquiring());
+    ASSERT_EQ(camera->SetExposureTime(2000.0), CameraStatus::Ok);
+    ASSERT_EQ(camera->SetGain(1.0), CameraStatus::Ok);
     std::optional<Image> preview;
     EXPECT_TRUE(WaitUntil([&] {
         preview = Capture(*window, Inside(title, *window, "preview"));

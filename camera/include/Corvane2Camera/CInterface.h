@@ -179,7 +179,9 @@ CORVANE2CAMERA_OPERATIONS(CORVANE2CAMERA_C_TEXT, CORVANE2CAMERA_C_VALUE, CORVANE
 // --- GigE network set-up and availability (GigENetwork.h, Cameras.h) -----------------------------
 // Handle first, status result (5 NotSupported for a null handle), outputs by pointer; texts as
 // buffer+capacity, the full length written to *length.
-/// GetCameraAvailability: 0 Available, 1 InUseElsewhere, 2 Unreachable.
+/// GetCameraAvailability (Cameras.h): 0 Available, 1 InUseElsewhere, 2 Unreachable; BufferTooSmall
+/// for a null pointer. Asks a GigE Vision camera this process has not open, so it may take up to
+/// about 0.6 s for a camera that does not answer.
 CORVANE2CAMERA_API std::int32_t Corvane2Camera_GetAvailability(Corvane2Camera_Handle camera,
                                                                std::int32_t* availability);
 /// ForceIp (gateway null or empty: none).

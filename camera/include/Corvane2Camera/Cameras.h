@@ -21,6 +21,7 @@
 #include <Corvane2Camera/SimulatedCameras.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Corvane2Camera {
 
@@ -61,14 +62,22 @@ CORVANE2CAMERA_API const char* GainUnit(const Corvane2::CameraBase* camera);
 /// application took it over); false again after Close or Open.
 CORVANE2CAMERA_API bool IsControlLost(const Corvane2::CameraBase* camera);
 
+/// Whether this process can take a camera now.
+enum class CameraAvailability : std::int32_t {
+    Available = 0,      ///< free, or open in this process; also every simulated camera
+    InUseElsewhere = 1, ///< a GigE Vision camera whose control another application holds
+    Unreachable = 2,    ///< found by discovery outside every local subnet
+};
+/// Unreachable for a GigE Vision camera that discovery found outside every local subnet
+/// (GigENetwork.h: UnreachableReason, ForceIp). Otherwise asks a GigE Vision camera that this
+/// process has not open which application holds control of it (its control-channel privilege
+/// register, read without taking control: one request, answered within a fraction of a second or
+/// taken as no answer). Available for a null camera.
+CORVANE2CAMERA_API CameraAvailability GetCameraAvailability(const Corvane2::CameraBase* camera);
+
 /// Auto gain, where the camera offers it (GenICam GainAuto); NotSupported otherwise.
 CORVANE2CAMERA_API Corvane2::CameraStatus GetAutoGain(const Corvane2::CameraBase* camera, bool* enabled);
 CORVANE2CAMERA_API Corvane2::CameraStatus SetAutoGain(Corvane2::CameraBase* camera, bool enabled);
-
-/// Whether a listed camera can be used now. Unreachable: discovery found the GigE Vision camera
-/// outside every local subnet (GigENetwork.h: UnreachableReason, ForceIp).
-enum class CameraAvailability : std::int32_t { Available = 0, InUseElsewhere = 1, Unreachable = 2 };
-CORVANE2CAMERA_API CameraAvailability GetCameraAvailability(const Corvane2::CameraBase* camera);
 
 /// Frames of the camera's current or last acquisition that arrived incomplete (packets missing,
 /// timed out, or smaller than the image format says) or were never delivered; GetFrameCount
