@@ -206,6 +206,7 @@ namespace Corvane2Managed.Gui
             if (!open || (formatChanged && !s.Acquiring))
                 m_session.Frames.Return(m_preview.Clear());
             ShowCounters(s, open);
+            m_featurePage.ShowCamera(open ? m_camera : null);
             ShowStatus();
             OnPreviewMode();
         }
