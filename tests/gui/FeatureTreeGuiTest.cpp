@@ -86,7 +86,6 @@ protected:
             return false;
         }, 5s)) << "the All features page is not shown";
         ASSERT_TRUE(WaitUntil([&] { return Shown("Width").has_value(); }, 10s)) << "the tree never listed Width";
-        if (std::getenv("TREE_SHOT")) { std::this_thread::sleep_for(1s); std::system("import -window root /tmp/tree-shot.png"); }
     }
 
     void TearDown() override { LetGo(); }
@@ -146,6 +145,29 @@ protected:
             << "the editor shows " << TextOf(title, "featureName");
         ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "featureAccess") != "Reading\u2026"; }, 5s));
     }
+
+    // Shows page `index` as a user does when the tab strip has scrolled: a click on the page's tab
+    // that is shown (the strip keeps it in view), then Left or Right to the page wanted. `control`
+    // is one of that page's controls.
+    bool ShowPage(int index, const std::string& control)
+    {
+        // Right after a file dialog closes, the first click can go to the form's activation.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!ClickTab(title, "settings", m_page))
+                return false;
+            std::this_thread::sleep_for(300ms);
+            const std::string key = index < m_page ? "Left" : "Right";
+            for (int i = 0; i < std::abs(index - m_page); ++i)
+                if (std::system(("timeout 10 xdotool key " + key + " >/dev/null 2>&1").c_str()) != 0)
+                    return false;
+            if (WaitUntil([&] { return Probe(title, control).value_or(ControlState{}).visible; }, 2s)) {
+                m_page = index;
+                return true;
+            }
+        }
+        return false;
+    }
+    int m_page = kAllFeaturesTab;
 
     // Picks an entry of the selected enumeration with the keyboard, from its current one.
     void ChooseEntry(const std::vector<std::string>& entries, const std::string& from, const std::string& to)
@@ -345,4 +367,91 @@ TEST_P(FeatureTreePage, LockedFeaturesAreGreyWithTheReasonAndInvalidatedOnesRead
     EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "ExposureAuto"), "Continuous");
 }
 
+
+
+// ---- settings files and snapshots, through the dialog's file dialogs ----
+
+// The file dialog titled `title`: the pointer over it (keys go to the window under the pointer
+// without a window manager), the path typed into its file name box, Return.
+bool ChooseFile(const std::string& title, const std::string& path)
+{
+    const std::optional<Window> chooser = FindWindow(title, 10s);
+    if (!chooser)
+        return false;
+    std::this_thread::sleep_for(800ms);
+    const std::string move = "timeout 10 xdotool mousemove " + std::to_string(chooser->x + chooser->width / 2) + " " +
+                             std::to_string(chooser->y + chooser->height - 12) + " >/dev/null 2>&1";
+    return std::system(move.c_str()) == 0 &&
+           std::system(("timeout 10 xdotool key ctrl+a type --delay 20 '" + path + "' >/dev/null 2>&1").c_str()) == 0 &&
+           std::system("timeout 10 xdotool key Return >/dev/null 2>&1") == 0 && WaitWindowGone(title, 10s);
+}
+
+std::string Output(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string output;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        output += line;
+    pclose(pipe);
+    return output;
+}
+
+TEST_P(FeatureTreePage, SnapshotIsThePngOfTheFrameAsTheCameraSentIt)
+{
+    const std::string folder = testing::TempDir();
+    for (const char* format : {"Mono8", "Mono16"}) {
+        ASSERT_EQ(Corvane2Camera::WriteFeature(camera, "PixelFormat", format), CameraStatus::Ok) << format;
+        const std::string width = Value("Width"), height = Value("Height");
+        // The application starts and stops the acquisition (as it may while the dialog is open);
+        // the user takes the snapshot.
+        ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
+        ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring() && camera->GetFrameCount() > 2; }, 10s));
+        if (m_page != 4)
+            ASSERT_TRUE(ShowPage(4, "snapshotButton"));  // Device
+        ASSERT_TRUE(WaitUntil([&] { return Probe(title, "snapshotButton").value_or(ControlState{}).enabled; }, 5s));
+        ASSERT_TRUE(ClickControl(title, "snapshotButton"));
+        const std::string path = folder + "/snapshot-" + (Ours() ? "own-" : "stock-") + format + ".png";
+        std::remove(path.c_str());
+        ASSERT_TRUE(ChooseFile("Save snapshot", path)) << format;
+        ASSERT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "filesMessage"), "Snapshot saved"); }, 10s))
+            << TextOf(title, "filesMessage");
+        // Read back by a real decoder: its size, grey and its depth.
+        const std::string described = Output("timeout 20 identify -format '%w %h %[channels] %z' '" + path + "' 2>&1");
+        EXPECT_EQ(described, width + " " + height + " gray " + (std::string(format) == "Mono8" ? "8" : "16")) << format << ": " << TextOf(title, "filesMessage");
+        const std::string check = Output("python3 -c \"import zlib,struct,sys; d=open(sys.argv[1],'rb').read(); "
+                                      "i=d.index(b'IDAT'); n=struct.unpack('>I',d[i-4:i])[0]; "
+                                      "print(len(zlib.decompress(d[i+4:i+4+n])))\" '" + path + "' 2>&1");
+        const long long rowBytes = std::atoll(width.c_str()) * (std::string(format) == "Mono8" ? 1 : 2) + 1;
+        EXPECT_EQ(check, std::to_string(rowBytes * std::atoll(height.c_str())) + "\n") << format;
+        ASSERT_EQ(camera->StopAcquisition(), CameraStatus::Ok);
+        ASSERT_TRUE(WaitUntil([&] { return !Probe(title, "snapshotButton").value_or(ControlState{}).enabled; }, 5s));
+    }
+}
+
+TEST_P(FeatureTreePage, SettingsSavedThenChangedAreRestoredByLoad)
+{
+    const std::string path = testing::TempDir() + "/settings-" + (Ours() ? "own" : "stock") + ".txt";
+    std::remove(path.c_str());
+    const std::string width = Value("Width");
+    ASSERT_TRUE(ShowPage(4, "saveSettingsButton"));  // Device
+    ASSERT_TRUE(WaitUntil([&] { return Probe(title, "saveSettingsButton").value_or(ControlState{}).enabled; }, 5s));
+    ASSERT_TRUE(ClickControl(title, "saveSettingsButton"));
+    ASSERT_TRUE(ChooseFile("Save camera settings", path));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "filesMessage"), "Settings saved to"); }, 10s))
+        << TextOf(title, "filesMessage");
+    // Changed behind the file's back, then loaded.
+    const Corvane2Camera::FeatureState state = State("Width");
+    const long long other = static_cast<long long>(state.min) + 4 * static_cast<long long>(state.increment > 0 ? state.increment : 1);
+    ASSERT_NE(std::to_string(other), width);
+    ASSERT_EQ(Corvane2Camera::WriteFeature(camera, "Width", std::to_string(other).c_str()), CameraStatus::Ok);
+    ASSERT_TRUE(ClickControl(title, "loadSettingsButton"));
+    ASSERT_TRUE(ChooseFile("Load camera settings", path));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "filesMessage"), "Settings loaded from"); }, 10s))
+        << TextOf(title, "filesMessage");
+    LetGo();
+    EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "Width"), width) << "Load did not restore the saved width";
+}
 } // namespace

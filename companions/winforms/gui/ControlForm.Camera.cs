@@ -207,6 +207,7 @@ namespace Corvane2Managed.Gui
                 m_session.Frames.Return(m_preview.Clear());
             ShowCounters(s, open);
             m_featurePage.ShowCamera(open ? m_camera : null);
+            ShowFiles(s, open);
             ShowStatus();
             OnPreviewMode();
         }

@@ -325,6 +325,7 @@ namespace Corvane2Managed.Gui
             m_identifier = rows.AddValue("identifier", "Identifier");
             m_address = rows.AddValue("address", "Address");
             m_kind = rows.AddValue("kind", "Kind");
+            BuildFilesRows(rows);
         }
 
         Size ButtonSize(Button b)
