@@ -3,6 +3,7 @@
 
 #include <ManagedAccess.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,70 @@ std::string TextOf(const std::string& title, const std::string& name)
 {
     const std::optional<ControlState> state = Probe(title, name);
     return state ? state->text : std::string();
+}
+
+std::vector<TreeNodeState> TreeNodes(const std::string& title, const std::string& tree)
+{
+    std::vector<TreeNodeState> nodes;
+    std::istringstream lines(Call("TreeNodes", {title, tree}));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        if (fields.size() < 6)
+            continue;
+        TreeNodeState node;
+        node.depth = std::atoi(fields[0].c_str());
+        node.name = fields[1];
+        node.grey = fields[2] == "1";
+        node.screen = ParseRect(fields[3]).value_or(Rect{});
+        node.text = fields[4];
+        node.tip = fields[5];
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+std::optional<TreeNodeState> TreeNode(const std::string& title, const std::string& tree, const std::string& node)
+{
+    for (const TreeNodeState& n : TreeNodes(title, tree))
+        if (n.name == node)
+            return n;
+    return std::nullopt;
+}
+
+bool ClickTreeNode(const std::string& title, const std::string& tree, const std::string& node)
+{
+    if (Call("ScrollToNode", {title, tree, node}) != "1")
+        return false;
+    const std::optional<TreeNodeState> n = TreeNode(title, tree, node);
+    // Inside the node's text, a little from its left end.
+    return n && ClickScreenAt(n->screen.x + std::min(12, n->screen.width / 2), n->screen.y + n->screen.height / 2);
+}
+
+bool TypeTextInto(const std::string& title, const std::string& name, const std::string& text)
+{
+    const std::optional<ControlState> state = Probe(title, name);
+    if (!state || !state->visible)
+        return false;
+    std::string quoted;
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7e)
+            return false;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return ClickScreenAt(state->screen.x + state->screen.width / 3, state->screen.y + state->screen.height / 2) &&
+           Tool("key ctrl+a type --delay 20 '" + quoted + "'") && Tool("key Return");
 }
 
 } // namespace GuiTest

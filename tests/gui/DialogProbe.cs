@@ -96,6 +96,52 @@ namespace Corvane2GuiTest
             });
         }
 
+        /// <summary>The nodes of the named tree view that are shown (their parents expanded), in
+        /// display order, one a line: "depth\tname\tgrey\tx y width height\ttext\ttooltip" (grey:
+        /// drawn in the disabled text colour; the rectangle on the screen).</summary>
+        public static string TreeNodes(string title, string name)
+        {
+            return OnForm(title, form => {
+                Control[] found = form.Controls.Find(name, true);
+                var tree = found.Length > 0 ? found[0] as TreeView : null;
+                if (tree == null)
+                    return "";
+                var text = new StringBuilder();
+                AppendNodes(tree, tree.Nodes, 0, text);
+                return text.ToString();
+            });
+        }
+
+        static void AppendNodes(TreeView tree, TreeNodeCollection nodes, int depth, StringBuilder text)
+        {
+            foreach (TreeNode node in nodes) {
+                bool grey = node.ForeColor.ToArgb() == SystemColors.GrayText.ToArgb();
+                text.Append(depth).Append('\t').Append(node.Name).Append('\t').Append(grey ? '1' : '0').Append('\t')
+                    .Append(Rect(tree.RectangleToScreen(node.Bounds))).Append('\t')
+                    .Append(node.Text.Replace('\t', ' ').Replace('\n', ' ')).Append('\t')
+                    .Append((node.ToolTipText ?? "").Replace('\t', ' ').Replace('\n', ' ')).Append('\n');
+                if (node.IsExpanded)
+                    AppendNodes(tree, node.Nodes, depth + 1, text);
+            }
+        }
+
+        /// <summary>Scrolls the named tree view until the node named `node` is in view (as a user
+        /// scrolls); "1" when it is there.</summary>
+        public static string ScrollToNode(string title, string name, string node)
+        {
+            return OnForm(title, form => {
+                Control[] found = form.Controls.Find(name, true);
+                var tree = found.Length > 0 ? found[0] as TreeView : null;
+                if (tree == null)
+                    return "";
+                TreeNode[] nodes = tree.Nodes.Find(node, true);
+                if (nodes.Length == 0)
+                    return "";
+                nodes[0].EnsureVisible();
+                return "1";
+            });
+        }
+
         /// <summary>Every layout problem of the dialog, one a line ("" when none): on every page
         /// of every tab control (each shown in turn), at the form's present size, or first resized
         /// to its minimum size.</summary>

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace GuiTest {
 
@@ -27,6 +28,24 @@ std::string TabTexts(const std::string& title, const std::string& name);
 std::string FocusedControl(const std::string& title);
 /// The layout problems of the dialog on each of its pages ("" when none).
 std::string LayoutProblems(const std::string& title, bool atMinimumSize);
+
+struct TreeNodeState {
+    int depth = 0;
+    std::string name;    // the node's name (a feature's name in the feature tree)
+    bool grey = false;   // drawn in the disabled text colour
+    Rect screen{};
+    std::string text;
+    std::string tip;
+};
+
+/// The shown nodes (parents expanded) of the named tree view, in display order.
+std::vector<TreeNodeState> TreeNodes(const std::string& title, const std::string& tree);
+/// The shown node named `node`, or nullopt.
+std::optional<TreeNodeState> TreeNode(const std::string& title, const std::string& tree, const std::string& node);
+/// Scrolls the tree until the node is in view and clicks it; false when there is no such node.
+bool ClickTreeNode(const std::string& title, const std::string& tree, const std::string& node);
+/// Clicks the control, selects its text with ctrl+a, types `text` (any printable ASCII) and presses Return.
+bool TypeTextInto(const std::string& title, const std::string& name, const std::string& text);
 
 /// A click in the middle of the named control (it must be visible); false if it is not.
 bool ClickControl(const std::string& title, const std::string& name);

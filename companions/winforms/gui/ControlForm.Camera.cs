@@ -206,6 +206,8 @@ namespace Corvane2Managed.Gui
             if (!open || (formatChanged && !s.Acquiring))
                 m_session.Frames.Return(m_preview.Clear());
             ShowCounters(s, open);
+            m_featurePage.ShowCamera(open ? m_camera : null);
+            ShowFiles(s, open);
             ShowStatus();
             OnPreviewMode();
         }

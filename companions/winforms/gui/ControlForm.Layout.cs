@@ -18,6 +18,7 @@ namespace Corvane2Managed.Gui
         RadioButton m_fit, m_actual;
         Label m_pixelValue, m_frames, m_imageInfo;
         PreviewBox m_preview;
+        FeatureTreePage m_featurePage;
         TabControl m_pages;
         readonly List<PageRows> m_rows = new List<PageRows>();
         TextBox m_status;
@@ -96,6 +97,8 @@ namespace Corvane2Managed.Gui
             BuildFormatPage();
             BuildIoPage();
             BuildDevicePage();
+            m_featurePage = new FeatureTreePage(this, m_session.Worker);
+            AddAllFeaturesPage(m_featurePage);
             m_pages.SelectedIndexChanged += (s, e) => OnPageChanged();
 
             m_status = new TextBox {
@@ -322,6 +325,7 @@ namespace Corvane2Managed.Gui
             m_identifier = rows.AddValue("identifier", "Identifier");
             m_address = rows.AddValue("address", "Address");
             m_kind = rows.AddValue("kind", "Kind");
+            BuildFilesRows(rows);
         }
 
         Size ButtonSize(Button b)
