@@ -321,8 +321,9 @@ TEST_P(FeatureTreePage, EditsReachTheDeviceAndRefusedValuesAreExplainedAtTheRow)
     EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "Width"), std::to_string(wanted)) << "the refused " << refused << " reached the device";
     EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "PixelFormat"), formatWanted);
     EXPECT_EQ(ReadRegister(kAddress, 0x124), 1) << "AcquisitionStart did not reach the device";
-    if (boolean)
+    if (boolean) {
         EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "ReverseX"), "true");
+    }
 }
 
 TEST_P(FeatureTreePage, LockedFeaturesAreGreyWithTheReasonAndInvalidatedOnesReadAgainAtOnce)
@@ -409,8 +410,9 @@ TEST_P(FeatureTreePage, SnapshotIsThePngOfTheFrameAsTheCameraSentIt)
         // the user takes the snapshot.
         ASSERT_EQ(camera->StartAcquisition(), CameraStatus::Ok);
         ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring() && camera->GetFrameCount() > 2; }, 10s));
-        if (m_page != 4)
+        if (m_page != 4) {
             ASSERT_TRUE(ShowPage(4, "snapshotButton"));  // Device
+        }
         ASSERT_TRUE(WaitUntil([&] { return Probe(title, "snapshotButton").value_or(ControlState{}).enabled; }, 5s));
         ASSERT_TRUE(ClickControl(title, "snapshotButton"));
         const std::string path = folder + "/snapshot-" + (Ours() ? "own-" : "stock-") + format + ".png";
