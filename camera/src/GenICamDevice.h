@@ -55,6 +55,8 @@ typedef struct _GError GError;
 
 namespace Corvane2Camera::detail {
 
+struct FormatCode;
+
 enum class Protocol { GigEVision, Usb3Vision };
 
 /// What discovery (or a unicast query) tells about a camera before it is opened.
@@ -128,6 +130,10 @@ private:
     bool Has(const char* feature) const;
     bool IsFloat(const char* feature) const;
     Corvane2::CameraStatus ReadNumber(const char* feature, double* value) const;
+    /// The pixel format the camera is set to; NotSupported for one this library cannot hand out.
+    Corvane2::CameraStatus ReadFormat(const FormatCode** format) const;
+    /// The image format the camera is set to: width, height and pixel format.
+    Corvane2::CameraStatus ReadImageFormat(std::uint32_t* width, std::uint32_t* height, const FormatCode** format) const;
     Corvane2::CameraStatus Bounds(const char* feature, double* min, double* max) const;
     Corvane2::CameraStatus WriteNumber(const char* feature, double value);
     Corvane2::CameraStatus ReadEnum(const char* feature, std::string* value) const;

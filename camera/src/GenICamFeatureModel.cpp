@@ -39,42 +39,12 @@ namespace {
 // The longest register value read as hex: a register feature is a block of bytes, e.g. a LUT.
 constexpr guint64 kMaxRegisterLength = 4096;
 
-/// The status and the reason for an Aravis error. A transfer that fails after all of Aravis's
-/// retries means the camera no longer answers: control loss.
+/// The status and the reason for an Aravis error.
 CameraStatus StatusOf(const GError* error, std::string* reason)
 {
-    if (error == nullptr)
-        return CameraStatus::Ok;
-    if (reason != nullptr && error->message != nullptr)
+    if (error != nullptr && reason != nullptr && error->message != nullptr)
         reason->assign(error->message, ::strnlen(error->message, kMaxTextLength));
-    if (error->domain == ARV_DEVICE_ERROR) {
-        switch (error->code) {
-        case ARV_DEVICE_ERROR_TIMEOUT:
-        case ARV_DEVICE_ERROR_NOT_CONNECTED:
-        case ARV_DEVICE_ERROR_TRANSFER_ERROR:
-            return CameraStatus::ControlLost;
-        case ARV_DEVICE_ERROR_PROTOCOL_ERROR_BUSY:
-        case ARV_DEVICE_ERROR_PROTOCOL_ERROR_ACCESS_DENIED:
-        case ARV_DEVICE_ERROR_PROTOCOL_ERROR_WRITE_PROTECT:
-        case ARV_DEVICE_ERROR_NOT_CONTROLLER:
-            return CameraStatus::Busy;
-        case ARV_DEVICE_ERROR_PROTOCOL_ERROR_INVALID_PARAMETER:
-            return CameraStatus::OutOfRange;
-        default:
-            return CameraStatus::NotSupported;
-        }
-    }
-    if (error->domain == ARV_GC_ERROR) {
-        switch (error->code) {
-        case ARV_GC_ERROR_OUT_OF_RANGE:
-        case ARV_GC_ERROR_INVALID_LENGTH:
-        case ARV_GC_ERROR_ENUM_ENTRY_NOT_FOUND:
-            return CameraStatus::OutOfRange;
-        default:
-            return CameraStatus::NotSupported;
-        }
-    }
-    return CameraStatus::NotSupported;
+    return StatusOfError(error);
 }
 
 std::string Text(const char* text)

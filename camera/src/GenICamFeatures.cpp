@@ -33,9 +33,7 @@ CameraStatus GenICamDevice::UsableLocked() const
     return CameraStatus::Ok;
 }
 
-// The status for an Aravis error. A transfer that times out after all of Aravis's retries means
-// the camera no longer answers: that is control loss.
-CameraStatus GenICamDevice::StatusOf(GError* error) const
+CameraStatus StatusOfError(const GError* error)
 {
     if (error == nullptr)
         return CameraStatus::Ok;
@@ -44,7 +42,6 @@ CameraStatus GenICamDevice::StatusOf(GError* error) const
         case ARV_DEVICE_ERROR_TIMEOUT:
         case ARV_DEVICE_ERROR_NOT_CONNECTED:
         case ARV_DEVICE_ERROR_TRANSFER_ERROR:
-            const_cast<GenICamDevice*>(this)->MarkLost();
             return CameraStatus::ControlLost;
         case ARV_DEVICE_ERROR_PROTOCOL_ERROR_BUSY:
         case ARV_DEVICE_ERROR_PROTOCOL_ERROR_ACCESS_DENIED:
@@ -72,6 +69,15 @@ CameraStatus GenICamDevice::StatusOf(GError* error) const
     return CameraStatus::NotSupported;
 }
 
+// A request that found the camera no longer answering marks control as lost.
+CameraStatus GenICamDevice::StatusOf(GError* error) const
+{
+    const CameraStatus status = StatusOfError(error);
+    if (status == CameraStatus::ControlLost)
+        const_cast<GenICamDevice*>(this)->MarkLost();
+    return status;
+}
+
 // --- feature access (m_mutex held, device usable) ----------------------------------------------
 // Once control loss is known (an earlier request of the same operation, or the heartbeat), none of
 // these asks the camera again: each further request would only wait out another timeout.
@@ -88,6 +94,31 @@ bool GenICamDevice::IsFloat(const char* feature) const
 {
     ArvGcNode* node = arv_device_get_feature(m_device, feature);
     return node != nullptr && ARV_IS_GC_FLOAT(node);
+}
+
+CameraStatus GenICamDevice::ReadFormat(const FormatCode** format) const
+{
+    *format = nullptr;
+    ErrorHolder error;
+    const auto code = static_cast<std::uint32_t>(arv_camera_get_pixel_format(m_camera, &error));
+    if (error)
+        return StatusOf(error.error);
+    *format = FormatOfCode(code);
+    return *format != nullptr ? CameraStatus::Ok : CameraStatus::NotSupported;
+}
+
+CameraStatus GenICamDevice::ReadImageFormat(std::uint32_t* width, std::uint32_t* height,
+                                            const FormatCode** format) const
+{
+    double w = 0.0;
+    double h = 0.0;
+    if (const CameraStatus s = ReadNumber("Width", &w); s != CameraStatus::Ok)
+        return s;
+    if (const CameraStatus s = ReadNumber("Height", &h); s != CameraStatus::Ok)
+        return s;
+    *width = static_cast<std::uint32_t>(w);
+    *height = static_cast<std::uint32_t>(h);
+    return ReadFormat(format);
 }
 
 CameraStatus GenICamDevice::ReadNumber(const char* feature, double* value) const

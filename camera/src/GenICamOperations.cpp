@@ -187,13 +187,9 @@ CameraStatus GenICamDevice::GetPixelFormat(PixelFormat* value) const
     *value = PixelFormat::Mono8;
     if (const CameraStatus usable = UsableLocked(); usable != CameraStatus::Ok)
         return Done(usable);
-    ErrorHolder error;
-    const auto code = static_cast<std::uint32_t>(arv_camera_get_pixel_format(m_camera, &error));
-    if (error)
-        return Done(StatusOf(error.error));
-    const FormatCode* format = FormatOfCode(code);
-    if (format == nullptr)
-        return Done(CameraStatus::NotSupported);
+    const FormatCode* format = nullptr;
+    if (const CameraStatus s = ReadFormat(&format); s != CameraStatus::Ok)
+        return Done(s);
     *value = format->format;
     return Done(CameraStatus::Ok);
 }

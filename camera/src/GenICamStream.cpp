@@ -71,19 +71,12 @@ CameraStatus GenICamDevice::StartAcquisition()
     if (m_stream != nullptr)
         return Done(CameraStatus::Ok);
 
-    double width = 0.0;
-    double height = 0.0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const FormatCode* format = nullptr;
+    if (const CameraStatus s = ReadImageFormat(&width, &height, &format); s != CameraStatus::Ok)
+        return Done(s); // NotSupported: a format this library cannot hand out
     ErrorHolder error;
-    if (const CameraStatus s = ReadNumber("Width", &width); s != CameraStatus::Ok)
-        return Done(s);
-    if (const CameraStatus s = ReadNumber("Height", &height); s != CameraStatus::Ok)
-        return Done(s);
-    const auto code = static_cast<std::uint32_t>(arv_camera_get_pixel_format(m_camera, &error));
-    if (error)
-        return Done(StatusOf(error.error));
-    const FormatCode* format = FormatOfCode(code);
-    if (format == nullptr)
-        return Done(CameraStatus::NotSupported); // a format this library cannot hand out
     const guint payload = arv_camera_get_payload(m_camera, &error);
     if (error)
         return Done(StatusOf(error.error));
@@ -102,9 +95,9 @@ CameraStatus GenICamDevice::StartAcquisition()
     for (unsigned i = 0; i < kStreamBuffers; ++i)
         arv_stream_push_buffer(stream, NewFrameBuffer(payload));
 
-    m_frameWidth = static_cast<std::uint32_t>(width);
-    m_frameHeight = static_cast<std::uint32_t>(height);
-    m_framePixelFormat = code;
+    m_frameWidth = width;
+    m_frameHeight = height;
+    m_framePixelFormat = format->code;
     {
         std::lock_guard frames(m_frameMutex); // a waiting GrabFrame reads it under this one
         m_payloadSize = std::size_t{m_frameWidth} * m_frameHeight * format->bytesPerPixel;
@@ -330,20 +323,12 @@ CameraStatus GenICamDevice::GetPayloadSize(std::size_t* value) const
         *value = m_payloadSize;
         return Done(CameraStatus::Ok);
     }
-    double width = 0.0;
-    double height = 0.0;
-    ErrorHolder error;
-    if (const CameraStatus s = ReadNumber("Width", &width); s != CameraStatus::Ok)
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const FormatCode* format = nullptr;
+    if (const CameraStatus s = ReadImageFormat(&width, &height, &format); s != CameraStatus::Ok)
         return Done(s);
-    if (const CameraStatus s = ReadNumber("Height", &height); s != CameraStatus::Ok)
-        return Done(s);
-    const auto code = static_cast<std::uint32_t>(arv_camera_get_pixel_format(m_camera, &error));
-    if (error)
-        return Done(StatusOf(error.error));
-    const FormatCode* format = FormatOfCode(code);
-    if (format == nullptr)
-        return Done(CameraStatus::NotSupported);
-    *value = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * format->bytesPerPixel;
+    *value = std::size_t{width} * height * format->bytesPerPixel;
     return Done(CameraStatus::Ok);
 }
 

@@ -48,6 +48,11 @@ inline const FormatCode* FormatOfCode(std::uint32_t code)
     return nullptr;
 }
 
+/// The status an Aravis error stands for. A transfer that fails after all of Aravis's retries
+/// means the camera no longer answers: ControlLost. A refused or read-only write is OutOfRange or
+/// Busy; anything else NotSupported.
+Corvane2::CameraStatus StatusOfError(const GError* error);
+
 // Frees a GError at the end of a scope.
 struct ErrorHolder {
     GError* error = nullptr;
