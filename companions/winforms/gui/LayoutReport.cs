@@ -13,7 +13,6 @@
 using System;
 using System.Drawing;
 using System.Globalization;
-using System.Runtime.InteropServices;
 using System.Text;
 using System.Windows.Forms;
 
@@ -21,25 +20,6 @@ namespace Corvane2Managed.Gui
 {
     internal sealed class LayoutReport : IDisposable
     {
-        const string Library = "libX11.so.6";
-
-        [DllImport(Library)]
-        static extern IntPtr XOpenDisplay(IntPtr name);
-        [DllImport(Library)]
-        static extern int XCloseDisplay(IntPtr display);
-        [DllImport(Library)]
-        static extern IntPtr XInternAtom(IntPtr display, string name, bool onlyIfExists);
-        [DllImport(Library)]
-        static extern int XQueryTree(IntPtr display, IntPtr window, out IntPtr root, out IntPtr parent,
-                                     out IntPtr children, out uint count);
-        [DllImport(Library)]
-        static extern int XFree(IntPtr data);
-        [DllImport(Library)]
-        static extern int XChangeProperty(IntPtr display, IntPtr window, IntPtr property, IntPtr type,
-                                          int format, int mode, byte[] data, int count);
-        [DllImport(Library)]
-        static extern int XFlush(IntPtr display);
-
         const int PropModeReplace = 0;
 
         internal static readonly bool Enabled =
@@ -84,26 +64,26 @@ namespace Corvane2Managed.Gui
             string report = text.ToString();
             if (report == m_published)
                 return;
-            IntPtr display = XOpenDisplay(IntPtr.Zero);
+            IntPtr display = X11.XOpenDisplay(IntPtr.Zero);
             if (display == IntPtr.Zero)
                 return;
             try {
                 IntPtr root, parent, children;
                 uint count;
-                if (XQueryTree(display, m_form.Handle, out root, out parent, out children, out count) == 0)
+                if (X11.XQueryTree(display, m_form.Handle, out root, out parent, out children, out count) == 0)
                     return;
                 if (children != IntPtr.Zero)
-                    XFree(children);
+                    X11.XFree(children);
                 // Mono gives every control a window holding its client window (Handle); a form's
                 // outer window is the top-level one.
-                IntPtr property = XInternAtom(display, "_CORVANE2_LAYOUT", false);
-                IntPtr type = XInternAtom(display, "UTF8_STRING", false);
+                IntPtr property = X11.XInternAtom(display, "_CORVANE2_LAYOUT", false);
+                IntPtr type = X11.XInternAtom(display, "UTF8_STRING", false);
                 byte[] bytes = Encoding.UTF8.GetBytes(report);
-                XChangeProperty(display, parent, property, type, 8, PropModeReplace, bytes, bytes.Length);
-                XFlush(display);
+                X11.XChangeProperty(display, parent, property, type, 8, PropModeReplace, bytes, bytes.Length);
+                X11.XFlush(display);
                 m_published = report;
             } finally {
-                XCloseDisplay(display);
+                X11.XCloseDisplay(display);
             }
         }
 

@@ -20,32 +20,32 @@ namespace Corvane2Managed.Gui
         const string Library = "libX11.so.6";
 
         [DllImport(Library)]
-        static extern IntPtr XOpenDisplay(IntPtr name);
+        internal static extern IntPtr XOpenDisplay(IntPtr name);
 
         [DllImport(Library)]
-        static extern int XCloseDisplay(IntPtr display);
+        internal static extern int XCloseDisplay(IntPtr display);
 
         [DllImport(Library)]
         static extern IntPtr XDefaultRootWindow(IntPtr display);
 
         [DllImport(Library)]
-        static extern int XQueryTree(IntPtr display, IntPtr window, out IntPtr root, out IntPtr parent,
+        internal static extern int XQueryTree(IntPtr display, IntPtr window, out IntPtr root, out IntPtr parent,
                                      out IntPtr children, out uint count);
 
         [DllImport(Library)]
-        static extern int XFree(IntPtr data);
+        internal static extern int XFree(IntPtr data);
 
         [DllImport(Library)]
         static extern int XSetTransientForHint(IntPtr display, IntPtr window, IntPtr transientFor);
 
         [DllImport(Library)]
-        static extern IntPtr XInternAtom(IntPtr display, string name, bool onlyIfExists);
+        internal static extern IntPtr XInternAtom(IntPtr display, string name, bool onlyIfExists);
 
         [DllImport(Library)]
         static extern int XDeleteProperty(IntPtr display, IntPtr window, IntPtr property);
 
         [DllImport(Library)]
-        static extern int XFlush(IntPtr display);
+        internal static extern int XFlush(IntPtr display);
 
         [DllImport(Library)]
         static extern int XGrabServer(IntPtr display);
@@ -71,8 +71,12 @@ namespace Corvane2Managed.Gui
                                              out IntPtr data);
 
         [DllImport(Library)]
-        static extern int XChangeProperty(IntPtr display, IntPtr window, IntPtr property, IntPtr type, int format,
+        internal static extern int XChangeProperty(IntPtr display, IntPtr window, IntPtr property, IntPtr type, int format,
                                           int mode, IntPtr[] data, int count);
+
+        [DllImport(Library)]
+        internal static extern int XChangeProperty(IntPtr display, IntPtr window, IntPtr property, IntPtr type,
+                                                   int format, int mode, byte[] data, int count);
 
         [DllImport(Library)]
         static extern int XGetTransientForHint(IntPtr display, IntPtr window, out IntPtr transientFor);
