@@ -146,20 +146,14 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "featureAccess") != "Reading\u2026"; }, 5s));
     }
 
-    // Shows page `index` as a user does when the tab strip has scrolled: a click on the page's tab
-    // that is shown (the strip keeps it in view), then Left or Right to the page wanted. `control`
-    // is one of that page's controls.
+    // Shows page `index` as a user does: a click on its tab (every tab is in view). `control` is
+    // one of that page's controls.
     bool ShowPage(int index, const std::string& control)
     {
         // Right after a file dialog closes, the first click can go to the form's activation.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!ClickTab(title, "settings", m_page))
+            if (!ClickTab(title, "settings", index))
                 return false;
-            std::this_thread::sleep_for(300ms);
-            const std::string key = index < m_page ? "Left" : "Right";
-            for (int i = 0; i < std::abs(index - m_page); ++i)
-                if (std::system(("timeout 10 xdotool key " + key + " >/dev/null 2>&1").c_str()) != 0)
-                    return false;
             if (WaitUntil([&] { return Probe(title, control).value_or(ControlState{}).visible; }, 2s)) {
                 m_page = index;
                 return true;

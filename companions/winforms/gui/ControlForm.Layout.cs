@@ -90,6 +90,8 @@ namespace Corvane2Managed.Gui
             m_imageInfo = NewLabel("imageInfo", "");
             Controls.AddRange(new Control[] { m_fit, m_actual, m_pixelValue, m_preview, m_frames, m_imageInfo });
 
+            // One row of tabs with short captions, all in view: the pages are at least as wide as
+            // the strip (a strip that scrolls hides the first pages behind its arrows).
             m_pages = new TabControl { Name = "settings", AccessibleName = "Settings" };
             Controls.Add(m_pages);
             BuildAcquisitionPage();
@@ -206,7 +208,7 @@ namespace Corvane2Managed.Gui
 
         void BuildExposurePage()
         {
-            PageRows rows = NewPage("exposurePage", "Exposure and gain");
+            PageRows rows = NewPage("exposurePage", "Exposure");
             m_autoExposure = new CheckBox { Name = "autoExposure", Text = "&Auto exposure", AutoSize = false };
             m_autoExposure.CheckedChanged += (s, e) => {
                 if (!m_updating)
@@ -243,7 +245,7 @@ namespace Corvane2Managed.Gui
 
         void BuildFormatPage()
         {
-            PageRows rows = NewPage("formatPage", "Image format");
+            PageRows rows = NewPage("formatPage", "Format");
             m_formatBox = new ComboBox { Name = "pixelFormat", AccessibleName = "Pixel format", DropDownStyle = ComboBoxStyle.DropDownList };
             foreach (CameraPixelFormat format in s_formats)
                 m_formatBox.Items.Add(format.ToString());
@@ -338,7 +340,7 @@ namespace Corvane2Managed.Gui
 
         int SettingsWidth()
         {
-            int width = S(300);
+            int width = Math.Max(S(300), TabStripWidth() - S(12));
             foreach (PageRows rows in m_rows)
                 width = Math.Max(width, rows.PreferredWidth());
             return width + S(12);  // the pages' borders
@@ -365,6 +367,15 @@ namespace Corvane2Managed.Gui
             width = Math.Max(width, m + S(240) + m + buttons + m);
             int height = m + Math.Max(pagesHeight + tabs + S(8), previewSide) + m + BottomHeight() + m;
             return new Size(width, height);
+        }
+
+        // The width the tab strip takes: each tab its caption and the toolkit's padding.
+        int TabStripWidth()
+        {
+            int width = S(8);
+            foreach (TabPage page in m_pages.TabPages)
+                width += TextRenderer.MeasureText(page.Text, Font).Width + S(16);
+            return width;
         }
 
         protected override void OnLayout(LayoutEventArgs e)
