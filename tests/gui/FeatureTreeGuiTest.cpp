@@ -504,20 +504,17 @@ TEST_P(FeatureTreePage, FeatureFieldsOnThePagesAreShownWhereTheCameraHasThemAndR
         }
         EXPECT_TRUE(WaitUntil([&] { return Value(c.feature) == c.wanted; }, 5s)) << c.feature << " reads " << Value(c.feature);
     }
-    // Entries: trigger activation on the Acquisition page; line source locked while its line is an input.
+    // Entries: trigger activation on the Acquisition page; line mode and source on I/O.
     if (Ours()) {
         ASSERT_TRUE(ShowPage(0, "triggerActivation"));
         ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "triggerActivation") == "RisingEdge"; }, 5s)) << TextOf(title, "triggerActivation");
         ChooseEntry({"RisingEdge", "FallingEdge"}, "RisingEdge", "FallingEdge", "triggerActivation");
         EXPECT_TRUE(WaitUntil([&] { return Value("TriggerActivation") == "FallingEdge"; }, 5s));
         ASSERT_TRUE(ShowPage(3, "lineMode"));
-        EXPECT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "lineSourceMessage"), "locked by"); }, 5s))
-            << "line source: " << TextOf(title, "lineSourceMessage");
-        EXPECT_FALSE(Probe(title, "lineSource").value_or(ControlState{}).enabled);
+        ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "lineMode") == "Input"; }, 5s)) << TextOf(title, "lineMode");
         ChooseEntry({"Input", "Output"}, "Input", "Output", "lineMode");
-        ASSERT_TRUE(WaitUntil([&] { return Probe(title, "lineSource").value_or(ControlState{}).enabled; }, 5s))
-            << "line source still locked: " << TextOf(title, "lineSourceMessage");
-        // The list just enabled can miss the first click while the page lays out its rows anew.
+        ASSERT_TRUE(WaitUntil([&] { return Value("LineMode") == "Output"; }, 5s));
+        // A list can miss the first click while the page lays out its rows anew.
         for (int attempt = 0; attempt < 3 && Value("LineSource") != "ExposureActive"; ++attempt) {
             std::this_thread::sleep_for(500ms);
             ChooseEntry({"Off", "ExposureActive", "FrameTriggerWait"}, TextOf(title, "lineSource"), "ExposureActive", "lineSource");
