@@ -6,7 +6,8 @@
 # With a DISPLAY: runs the demo for the user to drive.
 # Without one: starts a private virtual X server and plays the user there. It checks a fake GigE
 # camera and a simulated one in the selection dialog and confirms, types an exposure time into the
-# control dialog on the GigE camera, starts acquisition, lets the preview run and closes the dialog. It saves a screenshot of each dialog
+# control dialog on the GigE camera, starts acquisition, lets the preview run, opens the All features
+# page and closes the dialog. It saves a screenshot of each dialog and of the All features page
 # under <build-dir>/demo/, prints what the demo printed, and exits 0 only if the identifiers the
 # demo printed are those of the checked rows (as the camera library lists them) and the typed
 # exposure time reached the camera. Everything it starts is stopped when it exits.
@@ -40,12 +41,13 @@ control_title='Corvane2 demo - camera control'
 # Offsets inside the dialogs at their first size at 96 dpi (companions/winforms/README.md).
 row_check_x=22 row_text_x=100 row_check_y0=62 row_height=16
 ok_button=(648 314)        # the selection dialog, 800 x 340 at 96 dpi
-acquisition_tab=(370 18)    # the control dialog's pages
-exposure_tab=(466 18)
-exposure_text=(470 73)
-start_button=(405 49)
+acquisition_tab=(353 18)    # the control dialog's page tabs, all in view in one row
+exposure_tab=(423 18)
+all_features_tab=(641 18)
+exposure_text=(499 73)
+start_button=(387 49)
 close_button=(708 456)
-preview_crop='316x339+8+31'
+preview_crop='298x339+8+31'
 
 out=$build/demo
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane2-demo.XXXXXX")
@@ -189,7 +191,7 @@ say "virtual X server on display $DISPLAY"
 
 # ---- the demo, driven like a user ----
 mkdir -p "$out"
-rm -f "$out/selection-dialog.png" "$out/control-dialog.png"
+rm -f "$out/selection-dialog.png" "$out/control-dialog.png" "$out/feature-tree.png"
 export MONO_DEBUG=${MONO_DEBUG:-no-gdb-backtrace}   # a crash fails at once, without gdb
 (cd "$work" && exec "$demo") >"$work/demo.out" 2>"$work/demo.err" &
 demo_pid=$!
@@ -215,6 +217,9 @@ click "$ctl" "${start_button[@]}"
 wait_preview_moving "$ctl" 15
 sleep 1   # let the frame counter and the status line settle for the picture
 screenshot "$ctl" "$out/control-dialog.png"
+click "$ctl" "${all_features_tab[@]}"
+sleep 1.5   # the tree is read on the dialog's camera thread
+screenshot "$ctl" "$out/feature-tree.png"
 click "$ctl" "${close_button[@]}"
 wait_gone "$control_title" 15
 

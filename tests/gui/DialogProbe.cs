@@ -156,6 +156,7 @@ namespace Corvane2GuiTest
                 if (tabControls.Count == 0)
                     Check(form, problems);
                 foreach (TabControl tabs in tabControls) {
+                    TabStripProblems(tabs, problems);
                     int selected = tabs.SelectedIndex;
                     for (int i = 0; i < tabs.TabCount; ++i) {
                         tabs.SelectedIndex = i;
@@ -166,6 +167,32 @@ namespace Corvane2GuiTest
                 }
                 return problems.ToString();
             });
+        }
+
+        // Every tab of the strip in full view: inside the tab control, none over another (a strip
+        // that scrolls hides the tabs behind its arrows), each as wide as its caption.
+        static void TabStripProblems(TabControl tabs, StringBuilder problems)
+        {
+            Rectangle inside = new Rectangle(Point.Empty, tabs.Size);
+            var rects = new List<Rectangle>();
+            for (int i = 0; i < tabs.TabCount; ++i) {
+                Rectangle r = tabs.GetTabRect(i);
+                string caption = tabs.TabPages[i].Text;
+                if (r.Width <= 0 || r.Height <= 0 || !inside.Contains(r))
+                    problems.AppendFormat("tab \"{0}\" of {1} ({2}) is not in view in {3}\n", caption, NameOf(tabs),
+                                          Rect(r), Rect(inside));
+                int need = TextRenderer.MeasureText(caption, tabs.Font).Width;
+                if (r.Width < need)
+                    problems.AppendFormat("tab \"{0}\" of {1} is {2} wide, its caption needs {3}\n", caption,
+                                          NameOf(tabs), r.Width, need);
+                // The selected tab is drawn 2 pixels larger on each side, over its neighbours.
+                Rectangle core = Rectangle.Inflate(r, -2, -2);
+                foreach (Rectangle other in rects)
+                    if (Rectangle.Inflate(other, -2, -2).IntersectsWith(core))
+                        problems.AppendFormat("tab \"{0}\" of {1} ({2}) overlaps another tab ({3})\n", caption,
+                                              NameOf(tabs), Rect(r), Rect(other));
+                rects.Add(r);
+            }
         }
 
         static void Collect(Control parent, List<TabControl> tabControls)

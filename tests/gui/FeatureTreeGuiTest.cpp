@@ -146,20 +146,14 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "featureAccess") != "Reading\u2026"; }, 5s));
     }
 
-    // Shows page `index` as a user does when the tab strip has scrolled: a click on the page's tab
-    // that is shown (the strip keeps it in view), then Left or Right to the page wanted. `control`
-    // is one of that page's controls.
+    // Shows page `index` as a user does: a click on its tab (every tab is in view). `control` is
+    // one of that page's controls.
     bool ShowPage(int index, const std::string& control)
     {
         // Right after a file dialog closes, the first click can go to the form's activation.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!ClickTab(title, "settings", m_page))
+            if (!ClickTab(title, "settings", index))
                 return false;
-            std::this_thread::sleep_for(300ms);
-            const std::string key = index < m_page ? "Left" : "Right";
-            for (int i = 0; i < std::abs(index - m_page); ++i)
-                if (std::system(("timeout 10 xdotool key " + key + " >/dev/null 2>&1").c_str()) != 0)
-                    return false;
             if (WaitUntil([&] { return Probe(title, control).value_or(ControlState{}).visible; }, 2s)) {
                 m_page = index;
                 return true;
@@ -170,7 +164,8 @@ protected:
     int m_page = kAllFeaturesTab;
 
     // Picks an entry of the selected enumeration with the keyboard, from its current one.
-    void ChooseEntry(const std::vector<std::string>& entries, const std::string& from, const std::string& to)
+    void ChooseEntry(const std::vector<std::string>& entries, const std::string& from, const std::string& to,
+                     const std::string& list = "featureEntries")
     {
         int steps = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -179,7 +174,7 @@ protected:
             if (entries[i] == from)
                 steps -= static_cast<int>(i);
         }
-        ASSERT_TRUE(ClickControl(title, "featureEntries"));
+        ASSERT_TRUE(ClickControl(title, list));
         std::this_thread::sleep_for(300ms);
         const std::string key = steps >= 0 ? "Down" : "Up";
         for (int i = 0; i < std::abs(steps); ++i)
@@ -403,7 +398,11 @@ std::string Output(const std::string& command)
 TEST_P(FeatureTreePage, SnapshotIsThePngOfTheFrameAsTheCameraSentIt)
 {
     const std::string folder = testing::TempDir();
-    for (const char* format : {"Mono8", "Mono16"}) {
+    // Each format, and what the PNG holds: channels as identify names them, bits and bytes a pixel.
+    struct Expected { const char* format; const char* channels; int bits; int bytes; };
+    for (const Expected& e : {Expected{"Mono8", "gray", 8, 1}, Expected{"Mono16", "gray", 16, 2},
+                              Expected{"BayerRG8", "srgb", 8, 3}}) {
+        const char* format = e.format;
         ASSERT_EQ(Corvane2Camera::WriteFeature(camera, "PixelFormat", format), CameraStatus::Ok) << format;
         const std::string width = Value("Width"), height = Value("Height");
         // The application starts and stops the acquisition (as it may while the dialog is open);
@@ -420,13 +419,13 @@ TEST_P(FeatureTreePage, SnapshotIsThePngOfTheFrameAsTheCameraSentIt)
         ASSERT_TRUE(ChooseFile("Save snapshot", path)) << format;
         ASSERT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "filesMessage"), "Snapshot saved"); }, 10s))
             << TextOf(title, "filesMessage");
-        // Read back by a real decoder: its size, grey and its depth.
+        // Read back by a real decoder: its size, channels and depth (a Bayer frame demosaiced to RGB).
         const std::string described = Output("timeout 20 identify -format '%w %h %[channels] %z' '" + path + "' 2>&1");
-        EXPECT_EQ(described, width + " " + height + " gray " + (std::string(format) == "Mono8" ? "8" : "16")) << format << ": " << TextOf(title, "filesMessage");
+        EXPECT_EQ(described, width + " " + height + " " + e.channels + " " + std::to_string(e.bits)) << format << ": " << TextOf(title, "filesMessage");
         const std::string check = Output("python3 -c \"import zlib,struct,sys; d=open(sys.argv[1],'rb').read(); "
                                       "i=d.index(b'IDAT'); n=struct.unpack('>I',d[i-4:i])[0]; "
                                       "print(len(zlib.decompress(d[i+4:i+4+n])))\" '" + path + "' 2>&1");
-        const long long rowBytes = std::atoll(width.c_str()) * (std::string(format) == "Mono8" ? 1 : 2) + 1;
+        const long long rowBytes = std::atoll(width.c_str()) * e.bytes + 1;
         EXPECT_EQ(check, std::to_string(rowBytes * std::atoll(height.c_str())) + "\n") << format;
         ASSERT_EQ(camera->StopAcquisition(), CameraStatus::Ok);
         ASSERT_TRUE(WaitUntil([&] { return !Probe(title, "snapshotButton").value_or(ControlState{}).enabled; }, 5s));
@@ -455,5 +454,111 @@ TEST_P(FeatureTreePage, SettingsSavedThenChangedAreRestoredByLoad)
         << TextOf(title, "filesMessage");
     LetGo();
     EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "Width"), width) << "Load did not restore the saved width";
+}
+
+// The feature fields of the pages (black level, white balance, binning, decimation, reverse X/Y,
+// trigger activation, line mode and source): shown only where the camera has the feature; a typed
+// value reaches the device, one out of range is explained at the field and never sent, a locked
+// feature says what locks it.
+struct FieldCase {
+    int page;
+    const char* control;    // the field's editor
+    const char* feature;
+    const char* typed;      // typed into a number box, or nullptr for a check box
+    const char* wanted;     // what arv-tool reads afterwards
+    const char* refused;    // typed and refused at the field, or nullptr
+};
+
+constexpr FieldCase kFieldCases[] = {
+    {1, "blackLevelBox", "BlackLevel", "12.5", "12.5", "150"},
+    {1, "balanceRatioBox", "BalanceRatio", "1.5", "1.5", "9"},
+    {2, "binningVerticalBox", "BinningVertical", "2", "2", "0"},
+    {2, "decimationHorizontalBox", "DecimationHorizontal", "3", "3", "5"},
+    {2, "reverseY", "ReverseY", nullptr, "true", nullptr},
+};
+
+TEST_P(FeatureTreePage, FeatureFieldsOnThePagesAreShownWhereTheCameraHasThemAndReachTheDevice)
+{
+    const char* pageControl[] = {"startButton", "exposureUpDown", "pixelFormat", "ioPage", "vendorValue"};
+    for (const FieldCase& c : kFieldCases) {
+        Corvane2Camera::FeatureState state;
+        const bool has = Corvane2Camera::GetFeatureState(camera, c.feature, &state) == CameraStatus::Ok && state.implemented;
+        ASSERT_TRUE(ShowPage(c.page, pageControl[c.page])) << c.control;
+        EXPECT_TRUE(WaitUntil([&] { return Probe(title, c.control).value_or(ControlState{}).visible == has; }, 5s))
+            << c.control << (has ? " is not shown, though the camera has " : " is shown, though the camera lacks ") << c.feature;
+        if (!has || !Ours())
+            continue;
+        ASSERT_TRUE(WaitUntil([&] { return Probe(title, c.control).value_or(ControlState{}).enabled; }, 5s)) << c.control;
+        if (c.typed == nullptr) {
+            ASSERT_TRUE(ClickControl(title, c.control));
+        } else {
+            if (c.refused != nullptr) {
+                const std::string before = Value(c.feature);
+                ASSERT_TRUE(TypeIntoControl(title, c.control, c.refused));
+                const std::string message = std::string(c.control).substr(0, std::string(c.control).size() - 3) + "Message";
+                EXPECT_TRUE(WaitUntil([&] { return Contains(TextOf(title, message), "the camera keeps"); }, 5s))
+                    << c.refused << " for " << c.feature << ": " << TextOf(title, message);
+                EXPECT_EQ(Value(c.feature), before) << "the refused " << c.refused << " reached " << c.feature;
+            }
+            ASSERT_TRUE(TypeIntoControl(title, c.control, c.typed));
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Value(c.feature) == c.wanted; }, 5s)) << c.feature << " reads " << Value(c.feature);
+    }
+    // Entries: trigger activation on the Acquisition page; line mode and source on I/O.
+    if (Ours()) {
+        ASSERT_TRUE(ShowPage(0, "triggerActivation"));
+        ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "triggerActivation") == "RisingEdge"; }, 5s)) << TextOf(title, "triggerActivation");
+        ChooseEntry({"RisingEdge", "FallingEdge"}, "RisingEdge", "FallingEdge", "triggerActivation");
+        EXPECT_TRUE(WaitUntil([&] { return Value("TriggerActivation") == "FallingEdge"; }, 5s));
+        ASSERT_TRUE(ShowPage(3, "lineMode"));
+        ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "lineMode") == "Input"; }, 5s)) << TextOf(title, "lineMode");
+        ChooseEntry({"Input", "Output"}, "Input", "Output", "lineMode");
+        ASSERT_TRUE(WaitUntil([&] { return Value("LineMode") == "Output"; }, 5s));
+        // A list can miss the first click while the page lays out its rows anew.
+        for (int attempt = 0; attempt < 3 && Value("LineSource") != "ExposureActive"; ++attempt) {
+            std::this_thread::sleep_for(500ms);
+            ChooseEntry({"Off", "ExposureActive", "FrameTriggerWait"}, TextOf(title, "lineSource"), "ExposureActive", "lineSource");
+            WaitUntil([&] { return Value("LineSource") == "ExposureActive"; }, 2s);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Value("LineSource") == "ExposureActive"; }, 5s))
+            << "line source shows " << TextOf(title, "lineSource") << "; " << TextOf(title, "lineSourceMessage");
+        LetGo();
+        for (const FieldCase& c : kFieldCases)
+            EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, c.feature), c.wanted) << c.feature;
+        EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "TriggerActivation"), "FallingEdge");
+        EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "LineMode"), "Output");
+        EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "LineSource"), "ExposureActive");
+    }
+}
+
+// User sets on the Device page: a set chosen, saved, loaded and made the one at power-up reaches
+// the device's registers (the fake device keeps what the commands write).
+TEST_P(FeatureTreePage, UserSetsAreSavedLoadedAndChosenForPowerUp)
+{
+    if (!Ours())
+        GTEST_SKIP() << "the stock fake camera has no user sets";
+    ASSERT_TRUE(ShowPage(4, "userSet"));
+    ASSERT_TRUE(WaitUntil([&] { return Probe(title, "saveUserSetButton").value_or(ControlState{}).enabled; }, 5s));
+    const std::vector<std::string> sets = {"Default", "UserSet1", "UserSet2"};
+    ASSERT_TRUE(WaitUntil([&] { return !TextOf(title, "userSet").empty(); }, 5s));
+    ChooseEntry(sets, TextOf(title, "userSet"), "UserSet1", "userSet");
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "userSet") == "UserSet1"; }, 5s)) << TextOf(title, "userSet");
+    ASSERT_TRUE(ClickControl(title, "saveUserSetButton"));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "filesMessage"), "Settings saved to user set UserSet1."); }, 10s))
+        << TextOf(title, "filesMessage");
+    EXPECT_EQ(Value("UserSetSelector"), "UserSet1");
+    ASSERT_TRUE(ClickControl(title, "defaultUserSetButton"));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "filesMessage"), "User set UserSet1 is loaded at power-up."); }, 10s))
+        << TextOf(title, "filesMessage");
+    ChooseEntry(sets, "UserSet1", "UserSet2", "userSet");
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(title, "userSet") == "UserSet2"; }, 5s)) << TextOf(title, "userSet");
+    ASSERT_TRUE(ClickControl(title, "loadUserSetButton"));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(TextOf(title, "filesMessage"), "User set UserSet2 loaded."); }, 10s))
+        << TextOf(title, "filesMessage");
+    LetGo();
+    EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "UserSetDefault"), "UserSet1") << "the set at power-up";
+    EXPECT_EQ(Corvane2Test::ReadWithArvTool(kAddress, "UserSetSelector"), "UserSet2") << "the set loaded last";
+    EXPECT_EQ(ReadRegister(kAddress, 0x4018), 1) << "UserSetSave never reached the device";
+    EXPECT_EQ(ReadRegister(kAddress, 0x4014), 1) << "UserSetLoad never reached the device";
 }
 } // namespace

@@ -20,6 +20,8 @@ namespace Corvane2Managed.Gui
 
         bool Open { get { return m_state.State == Connection.Open; } }
 
+        readonly System.Diagnostics.Stopwatch m_fieldsClock = System.Diagnostics.Stopwatch.StartNew();
+
         void UpdatePolling()
         {
             m_session.Polling = Visible && !IsDisposed && m_camera != null;
@@ -73,6 +75,14 @@ namespace Corvane2Managed.Gui
         void OnPageChanged()
         {
             OnPreviewMode();
+            m_featureFields.Refresh(m_pages.SelectedTab);
+        }
+
+        /// <summary>A feature field was written: the values the pages show are read again (a
+        /// binning changes the image size, a lock the trigger).</summary>
+        internal void FeatureWritten()
+        {
+            Edit("features", "feature", c => CameraStatus.Ok);
         }
 
         void PublishView()
@@ -207,6 +217,12 @@ namespace Corvane2Managed.Gui
                 m_session.Frames.Return(m_preview.Clear());
             ShowCounters(s, open);
             m_featurePage.ShowCamera(open ? m_camera : null);
+            m_featureFields.ShowCamera(open ? m_camera : null);
+            // The fields of the page in view are read again once a second, as the snapshot's values.
+            if (open && m_fieldsClock.ElapsedMilliseconds >= 1000) {
+                m_fieldsClock.Restart();
+                m_featureFields.Refresh(m_pages.SelectedTab);
+            }
             ShowFiles(s, open);
             ShowStatus();
             OnPreviewMode();

@@ -19,6 +19,7 @@ namespace Corvane2Managed.Gui
         Label m_pixelValue, m_frames, m_imageInfo;
         PreviewBox m_preview;
         FeatureTreePage m_featurePage;
+        FeatureFields m_featureFields;
         TabControl m_pages;
         readonly List<PageRows> m_rows = new List<PageRows>();
         TextBox m_status;
@@ -90,8 +91,11 @@ namespace Corvane2Managed.Gui
             m_imageInfo = NewLabel("imageInfo", "");
             Controls.AddRange(new Control[] { m_fit, m_actual, m_pixelValue, m_preview, m_frames, m_imageInfo });
 
+            // One row of tabs with short captions, all in view: the pages are at least as wide as
+            // the strip (a strip that scrolls hides the first pages behind its arrows).
             m_pages = new TabControl { Name = "settings", AccessibleName = "Settings" };
             Controls.Add(m_pages);
+            m_featureFields = new FeatureFields(this, m_session.Worker);
             BuildAcquisitionPage();
             BuildExposurePage();
             BuildFormatPage();
@@ -100,6 +104,7 @@ namespace Corvane2Managed.Gui
             m_featurePage = new FeatureTreePage(this, m_session.Worker);
             AddAllFeaturesPage(m_featurePage);
             m_pages.SelectedIndexChanged += (s, e) => OnPageChanged();
+            m_featureFields.HideAll();
 
             m_status = new TextBox {
                 Name = "statusValue", AccessibleName = "Status", ReadOnly = true, Multiline = true,
@@ -197,6 +202,7 @@ namespace Corvane2Managed.Gui
                 }
             };
             rows.AddField("triggerSourceCaption", "Trigger so&urce", m_triggerSource, null);
+            m_featureFields.AddChoice(rows, "triggerActivation", "Trigger acti&vation", "TriggerActivation");
             m_softwareTrigger = NewButton("softwareTriggerButton", "Software tri&gger");
             m_softwareTrigger.Click += (s, e) => Edit("softwareTrigger", "software trigger", c => c.ExecuteSoftwareTrigger());
             rows.AddButtons(m_softwareTrigger);
@@ -206,7 +212,7 @@ namespace Corvane2Managed.Gui
 
         void BuildExposurePage()
         {
-            PageRows rows = NewPage("exposurePage", "Exposure and gain");
+            PageRows rows = NewPage("exposurePage", "Exposure");
             m_autoExposure = new CheckBox { Name = "autoExposure", Text = "&Auto exposure", AutoSize = false };
             m_autoExposure.CheckedChanged += (s, e) => {
                 if (!m_updating)
@@ -239,11 +245,15 @@ namespace Corvane2Managed.Gui
                     SetGain(SliderScale.FromSlider(m_gainSlider.Value, m_state.GainMin, m_state.GainMax, false));
             };
             rows.AddSlider(m_gainSlider);
+            m_featureFields.AddNumber(rows, "blackLevel", "&Black level", "BlackLevel", 2);
+            m_featureFields.AddChoice(rows, "balanceWhiteAuto", "Auto &white balance", "BalanceWhiteAuto");
+            m_featureFields.AddChoice(rows, "balanceRatioSelector", "Balance &colour", "BalanceRatioSelector");
+            m_featureFields.AddNumber(rows, "balanceRatio", "Balance &ratio", "BalanceRatio", 2);
         }
 
         void BuildFormatPage()
         {
-            PageRows rows = NewPage("formatPage", "Image format");
+            PageRows rows = NewPage("formatPage", "Format");
             m_formatBox = new ComboBox { Name = "pixelFormat", AccessibleName = "Pixel format", DropDownStyle = ComboBoxStyle.DropDownList };
             foreach (CameraPixelFormat format in s_formats)
                 m_formatBox.Items.Add(format.ToString());
@@ -258,6 +268,12 @@ namespace Corvane2Managed.Gui
             m_heightBox = RegionBox(rows, "height", "&Height", (c, v) => c.SetHeight(v));
             m_offsetXBox = RegionBox(rows, "offsetX", "Offset &X", (c, v) => c.SetOffsetX(v));
             m_offsetYBox = RegionBox(rows, "offsetY", "Offset &Y", (c, v) => c.SetOffsetY(v));
+            m_featureFields.AddNumber(rows, "binningHorizontal", "&Binning horizontal", "BinningHorizontal", 0);
+            m_featureFields.AddNumber(rows, "binningVertical", "Bi&nning vertical", "BinningVertical", 0);
+            m_featureFields.AddNumber(rows, "decimationHorizontal", "&Decimation horizontal", "DecimationHorizontal", 0);
+            m_featureFields.AddNumber(rows, "decimationVertical", "Decimation ver&tical", "DecimationVertical", 0);
+            m_featureFields.AddFlag(rows, "reverseX", "&Reverse X (mirror left to right)", "ReverseX");
+            m_featureFields.AddFlag(rows, "reverseY", "Re&verse Y (mirror top to bottom)", "ReverseY");
             m_formatNote = NewLabel("formatNote", "");
             rows.AddNote(m_formatNote);
         }
@@ -274,6 +290,9 @@ namespace Corvane2Managed.Gui
         void BuildIoPage()
         {
             m_ioRows = NewPage("ioPage", "I/O");
+            m_featureFields.AddChoice(m_ioRows, "lineSelector", "&Line", "LineSelector");
+            m_featureFields.AddChoice(m_ioRows, "lineMode", "Line &mode", "LineMode");
+            m_featureFields.AddChoice(m_ioRows, "lineSource", "Line &source", "LineSource");
             m_noLines = NewLabel("noLines", "The camera has no I/O lines.");
             m_ioRows.AddNote(m_noLines);
         }
@@ -338,7 +357,7 @@ namespace Corvane2Managed.Gui
 
         int SettingsWidth()
         {
-            int width = S(300);
+            int width = Math.Max(S(300), TabStripWidth() - S(12));
             foreach (PageRows rows in m_rows)
                 width = Math.Max(width, rows.PreferredWidth());
             return width + S(12);  // the pages' borders
@@ -365,6 +384,15 @@ namespace Corvane2Managed.Gui
             width = Math.Max(width, m + S(240) + m + buttons + m);
             int height = m + Math.Max(pagesHeight + tabs + S(8), previewSide) + m + BottomHeight() + m;
             return new Size(width, height);
+        }
+
+        // The width the tab strip takes: each tab its caption and the toolkit's padding.
+        int TabStripWidth()
+        {
+            int width = S(8);
+            foreach (TabPage page in m_pages.TabPages)
+                width += TextRenderer.MeasureText(page.Text, Font).Width + S(16);
+            return width;
         }
 
         protected override void OnLayout(LayoutEventArgs e)
