@@ -39,7 +39,7 @@ TEST(Threads, CallsFromSeveralNativeThreadsSurviveConstantCollections)
 
     RuntimeTest::Ready();
     ProbeJournal::SetRecording(false);
-    std::thread collector([] { RuntimeTest::CollectUntilStopped(); });
+    RuntimeTest::BackgroundCollections collections;
 
     std::atomic<int> failures{0};
     std::vector<std::thread> workers;
@@ -70,9 +70,7 @@ TEST(Threads, CallsFromSeveralNativeThreadsSurviveConstantCollections)
         worker.join();
     }
     step = "stopping the collections";
-    RuntimeTest::StopCollecting();
-    step = "waiting for the collector to return";
-    collector.join();
+    collections.Stop();
     step = "done";
     ProbeJournal::SetRecording(true);
     EXPECT_EQ(failures.load(), 0);
