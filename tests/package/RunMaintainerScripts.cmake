@@ -9,7 +9,8 @@
 #   trigger, which compiles them again;
 # - a compile that fails (a runtime that cannot compile) leaves the install successful, and the
 #   tool's --status says what failed;
-# - the tool's link, --help, and its message to a user who may not write the folder;
+# - the tool's link, --help, and its message to a user who may not write the folder (user nobody,
+#   on a copy of the folder in /tmp when nobody cannot reach the build);
 # - purging every package leaves the root exactly as before they were installed.
 # Needs root (dpkg sets owners): without it the test is skipped (exit code 77).
 cmake_policy(VERSION 3.25)
@@ -130,11 +131,53 @@ run(${root}/usr/sbin/corvane2gui-aot --help)
 if(NOT last_output MATCHES "^usage: corvane2gui-aot")
     message(FATAL_ERROR "--help printed:\n${last_output}")
 endif()
-execute_process(COMMAND setpriv --reuid=65534 --regid=65534 --clear-groups
-                        ${root}/usr/sbin/corvane2gui-aot ${folder}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "is not writable by [^;]*; the images need root there: sudo corvane2gui-aot"
-   OR NOT EXISTS ${folder}/aot/manifest)
+# The other user is nobody (65534), who must be able to run the tool and read the folder. Below a
+# folder nobody cannot enter (a build under /root or a 0700 home), the case runs on a copy of the
+# library's folder (the tool is in it) in a new folder of /tmp that every user may enter.
+set(nobody setpriv --reuid=65534 --regid=65534 --clear-groups)
+function(nobody_reaches tool folder out)
+    execute_process(COMMAND ${nobody} sh -c "test -x \"$0\" && test -r \"$1/libCorvane2GUI_v140.so\""
+                            ${tool} ${folder}
+        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(rc EQUAL 0)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+set(tool ${root}/usr/sbin/corvane2gui-aot)
+set(tool_folder ${folder})
+set(copy)
+nobody_reaches(${tool} ${tool_folder} reached)
+if(NOT reached)
+    run(mktemp -d /tmp/corvane2gui-maintainer-scripts.XXXXXX)
+    string(STRIP "${last_output}" copy)
+    file(CHMOD ${copy} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                                   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    file(COPY ${folder} DESTINATION ${copy})
+    get_filename_component(folder_name ${folder} NAME)
+    set(tool_folder ${copy}/${folder_name})
+    set(tool ${tool_folder}/corvane2gui-aot)
+    message(STATUS "user nobody cannot reach ${folder}: the tool runs as nobody on a copy, "
+                   "${tool_folder}")
+    nobody_reaches(${tool} ${tool_folder} reached)
+endif()
+if(reached)
+    execute_process(COMMAND ${nobody} ${tool} ${tool_folder}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(kept FALSE)
+    if(EXISTS ${tool_folder}/aot/manifest)
+        set(kept TRUE)
+    endif()
+else()
+    message(STATUS "user nobody can reach neither ${folder} nor a copy in /tmp: the tool's "
+                   "message to a user who may not write the folder is not checked")
+endif()
+if(copy)
+    file(REMOVE_RECURSE ${copy})
+endif()
+if(reached AND (rc EQUAL 0 OR NOT kept OR NOT err MATCHES
+   "is not writable by [^;]*; the images need root there: sudo corvane2gui-aot"))
     message(FATAL_ERROR "as another user (${rc}):\n${out}${err}")
 endif()
 

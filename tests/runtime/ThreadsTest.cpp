@@ -2,6 +2,7 @@
 // keeps the collector busy: a thread must be attached once, and never again.
 #include "JournalMatchers.h"
 #include "RuntimeTestSupport.h"
+#include "Watchdog.h"
 
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2/CameraSelectionDlg.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -20,16 +22,32 @@ namespace {
 
 TEST(Threads, CallsFromSeveralNativeThreadsSurviveConstantCollections)
 {
+    constexpr int kWorkers = 4;
+    constexpr int kRounds = 50;
+    // Where each worker is and what the test thread waits for, for the watchdog's message.
+    std::atomic<int> roundsDone[kWorkers] = {};
+    std::atomic<const char*> step{"starting the collector"};
+    RuntimeTest::Watchdog watchdog(
+        "Threads.CallsFromSeveralNativeThreadsSurviveConstantCollections", std::chrono::seconds(60), [&] {
+            std::string state = std::string("the test thread is ") + step.load() + "; rounds done of " +
+                                std::to_string(kRounds) + " by each worker:";
+            for (const std::atomic<int>& rounds : roundsDone) {
+                state += " " + std::to_string(rounds.load());
+            }
+            return state;
+        });
+
     RuntimeTest::Ready();
     ProbeJournal::SetRecording(false);
-    std::thread collector([] { RuntimeTest::CollectUntilStopped(); });
+    RuntimeTest::BackgroundCollections collections;
 
     std::atomic<int> failures{0};
     std::vector<std::thread> workers;
-    for (int t = 0; t < 4; ++t) {
-        workers.emplace_back([&failures] {
+    step = "waiting for the workers";
+    for (int t = 0; t < kWorkers; ++t) {
+        workers.emplace_back([&failures, &rounds = roundsDone[t]] {
             try {
-                for (int round = 0; round < 50; ++round) {
+                for (int round = 0; round < kRounds; ++round) {
                     Corvane2::CameraControlDlg control;
                     Corvane2::CameraSelectionDlg selection;
                     for (int i = 0; i < 20; ++i) {
@@ -41,6 +59,7 @@ TEST(Threads, CallsFromSeveralNativeThreadsSurviveConstantCollections)
                         control.Hide();
                     }
                     selection.SetTitle("selection");
+                    ++rounds;
                 }
             } catch (...) {
                 ++failures;
@@ -50,8 +69,9 @@ TEST(Threads, CallsFromSeveralNativeThreadsSurviveConstantCollections)
     for (std::thread& worker : workers) {
         worker.join();
     }
-    RuntimeTest::StopCollecting();
-    collector.join();
+    step = "stopping the collections";
+    collections.Stop();
+    step = "done";
     ProbeJournal::SetRecording(true);
     EXPECT_EQ(failures.load(), 0);
 }

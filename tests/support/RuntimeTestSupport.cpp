@@ -74,8 +74,27 @@ void FullCollection()
     Ready();
     Corvane2Support::FullCollection();
 }
-void CollectUntilStopped() { Invoke("CollectUntilStopped", 0, nullptr); }
-void StopCollecting() { Invoke("StopCollecting", 0, nullptr); }
+
+// The flag is raised on the calling thread before the collecting thread exists, never by that
+// thread: a Stop() before its first round would otherwise be undone, and it would collect forever.
+// The constructor returns once a collection has run, so that what follows runs under them even
+// when the new thread is slow to start (a loaded machine).
+BackgroundCollections::BackgroundCollections()
+{
+    Invoke("StartCollecting", 0, nullptr);
+    thread_ = std::thread([] { Invoke("CollectUntilStopped", 0, nullptr); });
+    Invoke("WaitUntilCollecting", 0, nullptr);
+}
+
+BackgroundCollections::~BackgroundCollections() { Stop(); }
+
+void BackgroundCollections::Stop()
+{
+    if (thread_.joinable()) {
+        Invoke("StopCollecting", 0, nullptr);
+        thread_.join();
+    }
+}
 
 bool SameTarget(std::uint32_t a, std::uint32_t b)
 {

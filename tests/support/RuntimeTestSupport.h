@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace RuntimeTest {
@@ -29,8 +30,19 @@ void FullCollection();
 /// Whether two GC handles have the same target object.
 bool SameTarget(std::uint32_t a, std::uint32_t b);
 
-/// Runs collections without pause on the calling thread until StopCollecting().
-void CollectUntilStopped();
-void StopCollecting();
+/// Collections without pause on a thread of its own, from construction until Stop() (or
+/// destruction): another thread's stress. The constructor returns once the first has run.
+class BackgroundCollections {
+public:
+    BackgroundCollections();
+    ~BackgroundCollections();
+    void Stop();
+
+    BackgroundCollections(const BackgroundCollections&) = delete;
+    BackgroundCollections& operator=(const BackgroundCollections&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 } // namespace RuntimeTest

@@ -106,18 +106,31 @@ namespace Corvane2Tests
             return new string[0];
         }
 
-        // Allocates and collects without pause until told to stop (another thread's stress).
-        private static volatile bool s_stop;
+        // Allocates and collects without pause from StartCollecting() until StopCollecting()
+        // (another thread's stress). The collecting thread only reads the flag: a StopCollecting()
+        // that comes before its first round still ends it. WaitUntilCollecting() returns once
+        // that thread has finished a collection.
+        private static volatile bool s_collecting;
+        private static volatile bool s_collected;
+        public static void StartCollecting()
+        {
+            s_collected = false;
+            s_collecting = true;
+        }
         public static void CollectUntilStopped()
         {
-            s_stop = false;
-            while (!s_stop)
+            while (s_collecting)
             {
                 object[] garbage = new object[256];
                 for (int i = 0; i < garbage.Length; ++i) garbage[i] = new byte[64];
                 GC.Collect();
+                s_collected = true;
             }
         }
-        public static void StopCollecting() { s_stop = true; }
+        public static void WaitUntilCollecting()
+        {
+            while (!s_collected && s_collecting) System.Threading.Thread.Sleep(1);
+        }
+        public static void StopCollecting() { s_collecting = false; }
     }
 }
