@@ -506,6 +506,20 @@ CameraStatus LoadSettings(Corvane2::CameraBase* camera, const std::string& text,
                 break;
             }
     }
+    // A feature that cannot be written now (locked by another, or read-only at the moment) but
+    // already holds the value the line asks for is restored: a camera's own file loads back.
+    for (std::size_t index : retry) {
+        if (recovered.count(index) != 0 || failed[index].status != CameraStatus::Busy)
+            continue;
+        const std::string& name = failed[index].feature;
+        std::string current;
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (it->name == name && it->hasValue) {
+                if (model->Read(name, &current, nullptr) == CameraStatus::Ok && current == it->value)
+                    recovered.insert(index);
+                break;
+            }
+    }
     CameraStatus result = CameraStatus::Ok;
     for (std::size_t i = 0; i < failed.size(); ++i) {
         if (recovered.count(i) != 0)

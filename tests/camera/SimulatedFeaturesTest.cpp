@@ -127,6 +127,15 @@ TEST_F(SimulatedFeatures, SettingsRoundTripAndNotOpenWhenClosed) {
     EXPECT_EQ(m_camera->GetGain(), 6.5);
     EXPECT_EQ(m_camera->GetTriggerSource(), Corvane2::TriggerSource::Line1);
 
+    // A camera's own settings load back onto it, a feature locked by another one included: the
+    // locked ExposureTime keeps the value the file holds, so nothing failed.
+    ASSERT_EQ(WriteFeature(m_camera, "ExposureAuto", "Continuous"), CameraStatus::Ok);
+    ASSERT_EQ(SaveSettings(m_camera, &text, &failures), CameraStatus::Ok);
+    EXPECT_EQ(LoadSettings(m_camera, text, &failures), CameraStatus::Ok);
+    for (const FeatureError& f : failures)
+        ADD_FAILURE() << "loading the camera's own settings: " << f.feature << ": " << f.reason;
+    ASSERT_EQ(WriteFeature(m_camera, "ExposureAuto", "Off"), CameraStatus::Ok);
+
     ASSERT_EQ(m_camera->Close(), CameraStatus::Ok);
     FeatureError error;
     std::string value;
