@@ -1,6 +1,5 @@
-// The control dialog's layout at 96, 144 and 192 dpi (the X resource Xft.dpi, which the drawing
-// library reads when the process first draws: one process per resolution, as CTest runs each case),
-// and its keyboard: on every page, at its first size and at its minimum size, no text is cut, no
+// The control dialog's layout at the test X server's resolution (this program runs once at each of
+// 96, 144 and 192 dpi: tests/gui/CMakeLists.txt), and its keyboard: on every page, at its first size and at its minimum size, no text is cut, no
 // control overlaps another or leaves its parent, and the window fits the screen; Tab reaches
 // every control of a page.
 #include "DialogProbe.h"
@@ -23,22 +22,13 @@ using namespace GuiTest;
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;  // the test X server's screen
 
-// Sets the X resource Xft.dpi on the root window, as a desktop's settings daemon does.
-bool SetDpi(int dpi)
-{
-    const std::string command = "timeout 10 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi:\t" +
-                                std::to_string(dpi) + "\n' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-class ControlDialogLayout : public InXServer<testing::TestWithParam<int>> {
+class ControlDialogLayout : public InXServer<> {
 protected:
     void SetUp() override
     {
         InXServer::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(SetDpi(GetParam())) << "xprop could not set Xft.dpi";
         camera = Corvane2Camera::SimulatedCamera(0);
         camera->StopAcquisition();
         camera->Close();
@@ -70,19 +60,23 @@ protected:
     std::optional<Window> window;
 };
 
-TEST_P(ControlDialogLayout, NoTextIsCutAndNoControlOverlapsOnAnyPage)
+TEST_F(ControlDialogLayout, NoTextIsCutAndNoControlOverlapsOnAnyPage)
 {
     // Text and controls grow with the resolution: the buttons are as high as their text needs.
     const std::optional<ControlState> start = Probe(title, "startButton");
     ASSERT_TRUE(start);
-    EXPECT_GE(start->screen.height, 24 * GetParam() / 96) << "the Start button did not grow at " << GetParam() << " dpi";
+    EXPECT_GE(start->screen.height, 24 * ScreenDpi() / 96) << "the Start button did not grow at " << ScreenDpi() << " dpi";
     EXPECT_LE(window->width, kScreenWidth);
     EXPECT_LE(window->height, kScreenHeight);
-    EXPECT_EQ(LayoutProblems(title, false), "") << "at the first size, " << GetParam() << " dpi";
-    EXPECT_EQ(LayoutProblems(title, true), "") << "at the minimum size, " << GetParam() << " dpi";
+    EXPECT_EQ(LayoutProblems(title, false), "") << "at the first size, " << ScreenDpi() << " dpi";
+    EXPECT_EQ(LayoutProblems(title, true), "") << "at the minimum size, " << ScreenDpi() << " dpi";
+    if (const char* shots = std::getenv("CORVANE2_GUI_SCREENSHOTS")) {
+        // For people looking at the dialog: CORVANE2_GUI_SCREENSHOTS=<folder>.
+        SaveScreenshot(*window, std::string(shots) + "/control-" + std::to_string(ScreenDpi()) + "dpi.png");
+    }
 }
 
-TEST_P(ControlDialogLayout, TabReachesEveryControlOfThePage)
+TEST_F(ControlDialogLayout, TabReachesEveryControlOfThePage)
 {
     // The first page (Acquisition): its controls and the buttons below the pages.
     const std::set<std::string> wanted = {"startButton", "frameRateUpDown", "triggerMode",
@@ -100,8 +94,5 @@ TEST_P(ControlDialogLayout, TabReachesEveryControlOfThePage)
     for (const std::string& name : wanted)
         EXPECT_TRUE(reached.count(name)) << name << " is never reached by Tab; reached:" << seen;
 }
-
-INSTANTIATE_TEST_SUITE_P(Dpi, ControlDialogLayout, testing::Values(96, 144, 192),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
 
 } // namespace
