@@ -1,6 +1,6 @@
 // The control dialog's controls and their layout. Everything is measured from the text it holds
-// and scaled by the screen's resolution (the font is given in pixels at the resolution's scale),
-// so the dialog grows with the resolution without cutting text. The preview takes the space the
+// and scaled by the screen's resolution (DialogScale.cs: lengths given for 96 dpi, line heights,
+// text measured as it is drawn), so the dialog grows with the resolution without cutting text. The preview takes the space the
 // settings leave; the settings are pages of rows (caption, editor, range or unit, and a message
 // line under the editor when there is something to explain); the status and the buttons share
 // the bottom row. Tab follows the order the controls are made in: preview tools, pages, status,
@@ -14,7 +14,6 @@ namespace Corvane2Managed.Gui
 {
     internal sealed partial class ControlForm
     {
-        float m_scale = 1;
         RadioButton m_fit, m_actual;
         Label m_pixelValue, m_frames, m_imageInfo;
         PreviewBox m_preview;
@@ -58,15 +57,12 @@ namespace Corvane2Managed.Gui
             CameraPixelFormat.BayerBG8,
         };
 
-        internal int S(int pixels) { return (int)Math.Round(pixels * m_scale); }
-
         void BuildLayout()
         {
             SuspendLayout();
-            using (Graphics g = CreateGraphics())
-                m_scale = Math.Max(1f, g.DpiY / 96f);
-            // 11 pixels at 96 dpi is the toolkit's default 8.25 pt; in pixels it scales exactly.
-            Font = new Font(Font.FontFamily, 11f * m_scale, GraphicsUnit.Pixel);
+            // The toolkit's default font, which Mono draws at 11 pixels at every resolution (its
+            // Font.Height and DialogScale.Measure follow what is drawn); lengths scale (DialogScale.Px).
+            Font = Control.DefaultFont;
             AutoScaleMode = AutoScaleMode.None;
             FormBorderStyle = FormBorderStyle.Sizable;
             MaximizeBox = true;
@@ -121,9 +117,9 @@ namespace Corvane2Managed.Gui
             Size minimum = MinimumClientSize();
             MinimumSize = SizeFromClientSize(minimum);
             Rectangle screen = Screen.PrimaryScreen.WorkingArea;
-            Size wanted = new Size(Math.Max(minimum.Width, S(760)), Math.Max(minimum.Height, S(480)));
-            ClientSize = new Size(Math.Max(minimum.Width, Math.Min(wanted.Width, screen.Width - S(16))),
-                                  Math.Max(minimum.Height, Math.Min(wanted.Height, screen.Height - S(48))));
+            Size wanted = new Size(Math.Max(minimum.Width, DialogScale.Px(760)), Math.Max(minimum.Height, DialogScale.Px(480)));
+            ClientSize = new Size(Math.Max(minimum.Width, Math.Min(wanted.Width, screen.Width - DialogScale.Px(16))),
+                                  Math.Max(minimum.Height, Math.Min(wanted.Height, screen.Height - DialogScale.Px(48))));
             ResumeLayout(false);
             PerformLayout();
         }
@@ -349,49 +345,49 @@ namespace Corvane2Managed.Gui
 
         Size ButtonSize(Button b)
         {
-            Size text = TextRenderer.MeasureText(b.Text.Replace("&", ""), Font);
-            return new Size(Math.Max(S(88), text.Width + S(24)), Font.Height + S(12));
+            Size text = DialogScale.Measure(b.Text.Replace("&", ""), Font);
+            return new Size(Math.Max(DialogScale.Px(88), text.Width + DialogScale.Px(24)), DialogScale.FontHeight + DialogScale.Px(12));
         }
 
-        int Margin8 { get { return S(8); } }
+        int Margin8 { get { return DialogScale.Px(8); } }
 
         int SettingsWidth()
         {
-            int width = Math.Max(S(300), TabStripWidth() - S(12));
+            int width = Math.Max(DialogScale.Px(300), TabStripWidth() - DialogScale.Px(12));
             foreach (PageRows rows in m_rows)
                 width = Math.Max(width, rows.PreferredWidth());
-            return width + S(12);  // the pages' borders
+            return width + DialogScale.Px(12);  // the pages' borders
         }
 
         int StatusLines { get { return 2; } }
 
         int BottomHeight()
         {
-            return Math.Max(m_close.Height > 0 ? ButtonSize(m_close).Height : 0, StatusLines * Font.Height + S(4));
+            return Math.Max(m_close.Height > 0 ? ButtonSize(m_close).Height : 0, StatusLines * DialogScale.FontHeight + DialogScale.Px(4));
         }
 
         Size MinimumClientSize()
         {
             int pagesHeight = 0;
-            int pageWidth = SettingsWidth() - S(12);
+            int pageWidth = SettingsWidth() - DialogScale.Px(12);
             foreach (PageRows rows in m_rows)
                 pagesHeight = Math.Max(pagesHeight, rows.PreferredHeight(pageWidth));
-            int tabs = Font.Height + S(14);
+            int tabs = DialogScale.FontHeight + DialogScale.Px(14);
             int m = Margin8;
-            int previewSide = S(240) + 3 * (Font.Height + S(6));
-            int width = m + S(240) + m + SettingsWidth() + m;
+            int previewSide = DialogScale.Px(240) + 3 * (DialogScale.FontHeight + DialogScale.Px(6));
+            int width = m + DialogScale.Px(240) + m + SettingsWidth() + m;
             int buttons = ButtonSize(m_reconnect).Width + ButtonSize(m_close).Width + m;
-            width = Math.Max(width, m + S(240) + m + buttons + m);
-            int height = m + Math.Max(pagesHeight + tabs + S(8), previewSide) + m + BottomHeight() + m;
+            width = Math.Max(width, m + DialogScale.Px(240) + m + buttons + m);
+            int height = m + Math.Max(pagesHeight + tabs + DialogScale.Px(8), previewSide) + m + BottomHeight() + m;
             return new Size(width, height);
         }
 
         // The width the tab strip takes: each tab its caption and the toolkit's padding.
         int TabStripWidth()
         {
-            int width = S(8);
+            int width = DialogScale.Px(8);
             foreach (TabPage page in m_pages.TabPages)
-                width += TextRenderer.MeasureText(page.Text, Font).Width + S(16);
+                width += DialogScale.Measure(page.Text, Font).Width + DialogScale.Px(16);
             return width;
         }
 
@@ -418,7 +414,7 @@ namespace Corvane2Managed.Gui
             }
             if (!m_reconnect.Visible)
                 x = m_close.Left - m;
-            m_status.Bounds = new Rectangle(m, bottomY, Math.Max(S(40), x - m), bottom);
+            m_status.Bounds = new Rectangle(m, bottomY, Math.Max(DialogScale.Px(40), x - m), bottom);
 
             // The settings on the right, the preview in the rest.
             int settingsWidth = SettingsWidth();
@@ -426,18 +422,18 @@ namespace Corvane2Managed.Gui
             int height = bottomY - m - top;
             m_pages.Bounds = new Rectangle(client.Width - m - settingsWidth, top, settingsWidth, height);
             int previewWidth = m_pages.Left - m - m;
-            int line = Font.Height + S(6);
-            Size radio = new Size(TextRenderer.MeasureText("1:1", Font).Width + S(28), line);
-            Size fitRadio = new Size(TextRenderer.MeasureText("Fit", Font).Width + S(28), line);
+            int line = DialogScale.FontHeight + DialogScale.Px(6);
+            Size radio = new Size(DialogScale.Measure("1:1", Font).Width + DialogScale.Px(28), line);
+            Size fitRadio = new Size(DialogScale.Measure("Fit", Font).Width + DialogScale.Px(28), line);
             m_fit.Bounds = new Rectangle(m, top, fitRadio.Width, line);
             m_actual.Bounds = new Rectangle(m_fit.Right + m, top, radio.Width, line);
             m_pixelValue.Bounds = new Rectangle(m_actual.Right + m, top, Math.Max(1, m + previewWidth - m_actual.Right - m), line);
-            int infoHeight = 2 * Font.Height + S(4);
-            int previewTop = top + line + S(4);
-            int previewHeight = Math.Max(S(40), bottomY - m - 2 * (infoHeight + S(2)) - previewTop);
+            int infoHeight = 2 * DialogScale.FontHeight + DialogScale.Px(4);
+            int previewTop = top + line + DialogScale.Px(4);
+            int previewHeight = Math.Max(DialogScale.Px(40), bottomY - m - 2 * (infoHeight + DialogScale.Px(2)) - previewTop);
             m_preview.Bounds = new Rectangle(m, previewTop, previewWidth, previewHeight);
-            m_frames.Bounds = new Rectangle(m, m_preview.Bottom + S(2), previewWidth, infoHeight);
-            m_imageInfo.Bounds = new Rectangle(m, m_frames.Bottom + S(2), previewWidth, infoHeight);
+            m_frames.Bounds = new Rectangle(m, m_preview.Bottom + DialogScale.Px(2), previewWidth, infoHeight);
+            m_imageInfo.Bounds = new Rectangle(m, m_frames.Bottom + DialogScale.Px(2), previewWidth, infoHeight);
         }
     }
 
@@ -468,7 +464,6 @@ namespace Corvane2Managed.Gui
         }
 
         Font Font { get { return m_form.Font; } }
-        int S(int pixels) { return m_form.S(pixels); }
 
         void Add(params Control[] controls)
         {
@@ -563,17 +558,17 @@ namespace Corvane2Managed.Gui
             int width = 0;
             foreach (Row row in m_rows)
                 if (row.Caption != null)
-                    width = Math.Max(width, TextRenderer.MeasureText(row.Caption.Text.Replace("&", ""), Font).Width);
-            return width + S(8);
+                    width = Math.Max(width, DialogScale.Measure(row.Caption.Text.Replace("&", ""), Font).Width);
+            return width + DialogScale.Px(8);
         }
 
         int EditorWidth(Row row)
         {
             if (row.Editor is ComboBox)
-                return S(130);
+                return DialogScale.Px(130);
             if (row.Editor is Label || row.Editor is TextBox && !(row.Editor is ValueBox))
-                return TextRenderer.MeasureText("c2a10001-3f5d1200-7e3b0a01-91d4e001", Font).Width + S(12);
-            return S(100);
+                return DialogScale.Measure("c2a10001-3f5d1200-7e3b0a01-91d4e001", Font).Width + DialogScale.Px(12);
+            return DialogScale.Px(100);
         }
 
         int ExtraWidth()
@@ -581,27 +576,27 @@ namespace Corvane2Managed.Gui
             int width = 0;
             foreach (Row row in m_rows)
                 if (row.Extra != null)
-                    width = Math.Max(width, TextRenderer.MeasureText("10000000 \u2013 10000000 \u00b5s", Font).Width);
+                    width = Math.Max(width, DialogScale.Measure("10000000 \u2013 10000000 \u00b5s", Font).Width);
             return width;
         }
 
-        int LineHeight { get { return Font.Height + S(10); } }
+        int LineHeight { get { return DialogScale.FontHeight + DialogScale.Px(10); } }
 
         Size ButtonSize(Button b)
         {
-            Size text = TextRenderer.MeasureText(b.Text.Replace("&", ""), Font);
-            return new Size(Math.Max(S(88), text.Width + S(24)), Font.Height + S(12));
+            Size text = DialogScale.Measure(b.Text.Replace("&", ""), Font);
+            return new Size(Math.Max(DialogScale.Px(88), text.Width + DialogScale.Px(24)), DialogScale.FontHeight + DialogScale.Px(12));
         }
 
         internal int PreferredWidth()
         {
-            int m = S(8);
+            int m = DialogScale.Px(8);
             int fields = 0;
             foreach (Row row in m_rows) {
                 if (row.Editor != null)
-                    fields = Math.Max(fields, CaptionWidth() + EditorWidth(row) + (row.Extra != null ? S(6) + ExtraWidth() : 0));
+                    fields = Math.Max(fields, CaptionWidth() + EditorWidth(row) + (row.Extra != null ? DialogScale.Px(6) + ExtraWidth() : 0));
                 if (row.Full != null && !row.Note && !row.Slider)
-                    fields = Math.Max(fields, TextRenderer.MeasureText(row.Full.Text.Replace("&", ""), Font).Width + S(28));
+                    fields = Math.Max(fields, DialogScale.Measure(row.Full.Text.Replace("&", ""), Font).Width + DialogScale.Px(28));
                 if (row.Buttons != null) {
                     int w = 0;
                     foreach (Button b in row.Buttons)
@@ -609,7 +604,7 @@ namespace Corvane2Managed.Gui
                     fields = Math.Max(fields, w - m);
                 }
             }
-            return m + fields + m + S(16);  // room for a scroll bar
+            return m + fields + m + DialogScale.Px(16);  // room for a scroll bar
         }
 
         /// <summary>The height the rows take on a page that wide.</summary>
@@ -624,10 +619,10 @@ namespace Corvane2Managed.Gui
                 return 0;
             // The toolkit measures text on one line only: the lines wrapping takes are counted
             // from that width, with one line more for the words that do not fill a line.
-            int room = Math.Max(1, width - S(8));
-            int single = TextRenderer.MeasureText(message.Text, Font).Width;
+            int room = Math.Max(1, width - DialogScale.Px(8));
+            int single = DialogScale.Measure(message.Text, Font).Width;
             int lines = single <= room ? 1 : (single + room - 1) / room + 1;
-            return lines * (Font.Height + S(1)) + S(4);
+            return lines * (DialogScale.FontHeight + DialogScale.Px(1)) + DialogScale.Px(4);
         }
 
         void Arrange()
@@ -640,24 +635,24 @@ namespace Corvane2Managed.Gui
         // Places the rows for a page that wide; returns the height they take.
         int Arrange(int width, bool place)
         {
-            int m = S(8), gap = S(6);
+            int m = DialogScale.Px(8), gap = DialogScale.Px(6);
             int captionWidth = CaptionWidth();
             int y = m;
-            int inner = Math.Max(1, width - 2 * m - S(16));
+            int inner = Math.Max(1, width - 2 * m - DialogScale.Px(16));
             Point scroll = m_page.AutoScrollPosition;
             foreach (Row row in m_rows) {
                 if (m_hidden.Contains(row))
                     continue;
                 if (row.Editor != null) {
-                    int editorWidth = Math.Min(EditorWidth(row), Math.Max(S(40), inner - captionWidth));
+                    int editorWidth = Math.Min(EditorWidth(row), Math.Max(DialogScale.Px(40), inner - captionWidth));
                     int h = LineHeight;
                     int editorHeight = row.Editor is Label ? h : Math.Min(h, row.Editor.PreferredSize.Height);
                     if (row.Editor is ValueBox || row.Editor is TextBox)
-                        editorHeight = Font.Height + S(8);
+                        editorHeight = DialogScale.FontHeight + DialogScale.Px(8);
                     if (place) {
                         row.Caption.Bounds = new Rectangle(m + scroll.X, y + scroll.Y, captionWidth, h);
                         int ex = m + captionWidth;
-                        int ew = row.Editor is Label ? Math.Max(S(40), inner - captionWidth) : editorWidth;
+                        int ew = row.Editor is Label ? Math.Max(DialogScale.Px(40), inner - captionWidth) : editorWidth;
                         row.Editor.Bounds = new Rectangle(ex + scroll.X, y + scroll.Y + (h - editorHeight) / 2, ew, editorHeight);
                         if (row.Extra != null) {
                             int xx = ex + editorWidth + gap;
@@ -674,7 +669,7 @@ namespace Corvane2Managed.Gui
                         }
                         y += mh;
                     }
-                    y += S(2);
+                    y += DialogScale.Px(2);
                 } else if (row.Buttons != null) {
                     int x = m;
                     int h = 0;
@@ -685,19 +680,19 @@ namespace Corvane2Managed.Gui
                         x += size.Width + m;
                         h = Math.Max(h, size.Height);
                     }
-                    y += h + S(6);
+                    y += h + DialogScale.Px(6);
                 } else if (row.Note) {
                     int h = MessageHeight((Label)row.Full, inner);
                     if (place) {
                         row.Full.Visible = h > 0;
                         row.Full.Bounds = new Rectangle(m + scroll.X, y + scroll.Y, inner, Math.Max(1, h));
                     }
-                    y += h + (h > 0 ? S(4) : 0);
+                    y += h + (h > 0 ? DialogScale.Px(4) : 0);
                 } else {
-                    int h = row.Slider ? Font.Height + S(16) : LineHeight;
+                    int h = row.Slider ? DialogScale.FontHeight + DialogScale.Px(16) : LineHeight;
                     if (place)
                         row.Full.Bounds = new Rectangle(m + scroll.X, y + scroll.Y, inner, h);
-                    y += h + S(2);
+                    y += h + DialogScale.Px(2);
                 }
             }
             return y + m;

@@ -3,7 +3,7 @@
 // resolution, while Font.Height and the controls built on it (list rows, text boxes) use the
 // resolution: the dialogs' font is made P * Factor points so that text is drawn at the size the
 // screen asks for, and their layout is computed from text measured with TextRenderer (which
-// measures as it draws), never from Font.Height.
+// measures as it draws) and FontHeight, never from the scaled font's Font.Height.
 using System;
 using System.Drawing;
 using System.Windows.Forms;
@@ -49,6 +49,15 @@ namespace Corvane2Managed.Gui
                 }
                 return s_font;
             }
+        }
+
+        /// <summary>The height of a line of text at this scale, for rows and boxes laid out around
+        /// text: Font.Height of the default control font, which Mono computes at the screen's
+        /// resolution (13 pixels at 96 dpi, 20 at 144, 26 at 192; the scaled font's own Font.Height
+        /// counts the resolution twice).</summary>
+        internal static int FontHeight
+        {
+            get { return Control.DefaultFont.Height; }
         }
 
         /// <summary>A length given for 96 dpi, in pixels of this screen.</summary>

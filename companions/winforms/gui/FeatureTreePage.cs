@@ -149,8 +149,6 @@ namespace Corvane2Managed.Gui
             return box;
         }
 
-        int S(int pixels) { return m_form.S(pixels); }
-
         protected override void Dispose(bool disposing)
         {
             if (disposing)
@@ -693,46 +691,46 @@ namespace Corvane2Managed.Gui
             base.OnLayout(e);
             if (m_form == null || m_description == null)
                 return;
-            int m = S(8), gap = S(6);
-            int width = Math.Max(S(120), ClientSize.Width - 2 * m);
-            int line = Font.Height + S(8);
+            int m = DialogScale.Px(8), gap = DialogScale.Px(6);
+            int width = Math.Max(DialogScale.Px(120), ClientSize.Width - 2 * m);
+            int line = DialogScale.FontHeight + DialogScale.Px(8);
             int y = m;
-            int caption = TextRenderer.MeasureText("Visibility", Font).Width + S(6);
-            int searchCaption = TextRenderer.MeasureText("Search", Font).Width + S(6);
-            int combo = Math.Min(S(100), Math.Max(S(60), width / 3));
+            int caption = DialogScale.Measure("Visibility", Font).Width + DialogScale.Px(6);
+            int searchCaption = DialogScale.Measure("Search", Font).Width + DialogScale.Px(6);
+            int combo = Math.Min(DialogScale.Px(100), Math.Max(DialogScale.Px(60), width / 3));
             m_visibilityCaption.Bounds = new Rectangle(m, y, caption, line);
             m_visibility.Bounds = new Rectangle(m + caption, y + (line - m_visibility.PreferredSize.Height) / 2, combo,
                                                 m_visibility.PreferredSize.Height);
             int sx = m_visibility.Right + gap;
             m_searchCaption.Bounds = new Rectangle(sx, y, searchCaption, line);
             int searchX = sx + searchCaption;
-            m_search.Bounds = new Rectangle(searchX, y + S(1), Math.Max(S(40), m + width - searchX), line - S(2));
+            m_search.Bounds = new Rectangle(searchX, y + DialogScale.Px(1), Math.Max(DialogScale.Px(40), m + width - searchX), line - DialogScale.Px(2));
             y += line + gap;
 
             // The editor's part, from the bottom up: description, message, access, slider, editor, name.
-            int descriptionHeight = 3 * Font.Height + S(4);
-            int messageHeight = 2 * Font.Height + S(2);
-            int textLine = Font.Height + S(4);
-            int editorsHeight = textLine + gap + line + gap + (m_slider.Visible ? Font.Height + S(16) + gap : 0) +
+            int descriptionHeight = 3 * DialogScale.FontHeight + DialogScale.Px(4);
+            int messageHeight = 2 * DialogScale.FontHeight + DialogScale.Px(2);
+            int textLine = DialogScale.FontHeight + DialogScale.Px(4);
+            int editorsHeight = textLine + gap + line + gap + (m_slider.Visible ? DialogScale.FontHeight + DialogScale.Px(16) + gap : 0) +
                                 textLine + gap + messageHeight + gap + descriptionHeight;
-            int bottom = Math.Max(y + S(60) + gap + editorsHeight, ClientSize.Height - m);
+            int bottom = Math.Max(y + DialogScale.Px(60) + gap + editorsHeight, ClientSize.Height - m);
             int treeHeight = bottom - editorsHeight - gap - y;
             m_tree.Bounds = new Rectangle(m, y, width, treeHeight);
             y = m_tree.Bottom + gap;
             m_name.Bounds = new Rectangle(m, y, width, textLine);
             y += textLine + gap;
-            int editorWidth = Math.Min(S(160), width);
-            int editorHeight = line - S(2);
+            int editorWidth = Math.Min(DialogScale.Px(160), width);
+            int editorHeight = line - DialogScale.Px(2);
             foreach (Control editor in new Control[] { m_value, m_entries, m_check, m_execute }) {
-                int w = editor == m_execute ? Math.Max(S(88), TextRenderer.MeasureText("Execute", Font).Width + S(24)) : editorWidth;
-                int h = editor == m_entries ? m_entries.PreferredSize.Height : editor == m_execute ? Font.Height + S(12) : editorHeight;
+                int w = editor == m_execute ? Math.Max(DialogScale.Px(88), DialogScale.Measure("Execute", Font).Width + DialogScale.Px(24)) : editorWidth;
+                int h = editor == m_entries ? m_entries.PreferredSize.Height : editor == m_execute ? DialogScale.FontHeight + DialogScale.Px(12) : editorHeight;
                 editor.Bounds = new Rectangle(m, y + (line - h) / 2, Math.Min(w, width), h);
             }
             int rangeX = m + editorWidth + gap;
-            m_range.Bounds = new Rectangle(rangeX, y + (line - textLine) / 2, Math.Max(S(20), m + width - rangeX), textLine);
+            m_range.Bounds = new Rectangle(rangeX, y + (line - textLine) / 2, Math.Max(DialogScale.Px(20), m + width - rangeX), textLine);
             y += line + gap;
             if (m_slider.Visible) {
-                m_slider.Bounds = new Rectangle(m, y, width, Font.Height + S(16));
+                m_slider.Bounds = new Rectangle(m, y, width, DialogScale.FontHeight + DialogScale.Px(16));
                 y += m_slider.Height + gap;
             }
             m_access.Bounds = new Rectangle(m, y, width, textLine);
