@@ -1,13 +1,10 @@
-// Reads a dialog's layout report (the _CORVANE2_LAYOUT property of its top-level window) and the
-// geometry of every window it names from the X server, through a connection of its own.
+// Reads a dialog's layout through the probe (DialogProbe.cs, Layout) and checks it.
 #include "DialogLayout.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "DialogProbe.h"
 
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 namespace GuiTest {
 namespace {
@@ -28,65 +25,9 @@ std::vector<std::string> Fields(const std::string& line)
 
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
 
-// X errors (a window destroyed between the report and the query) are answers here, not faults.
-int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
-
-struct Connection {
-    ::Display* display = XOpenDisplay(nullptr);
-    ~Connection()
-    {
-        if (display != nullptr) {
-            XCloseDisplay(display);
-        }
-    }
-};
-
-std::optional<std::string> Report(::Display* x, ::Window window)
+Box BoxOf(const std::vector<std::string>& f, std::size_t first)
 {
-    const Atom property = XInternAtom(x, "_CORVANE2_LAYOUT", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format,
-                           &count, &after, &data) != Success) {
-        return std::nullopt;
-    }
-    std::optional<std::string> text;
-    if (data != nullptr && format == 8) {
-        text = std::string(reinterpret_cast<const char*>(data), count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return text;
-}
-
-// A window's rectangle from `top`'s origin, and the window holding it.
-bool Place(::Display* x, ::Window window, ::Window top, Box* box, ::Window* parent)
-{
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable) {
-        return false;
-    }
-    int dx = 0, dy = 0;
-    ::Window child = 0;
-    if (!XTranslateCoordinates(x, window, top, 0, 0, &dx, &dy, &child)) {
-        return false;
-    }
-    *box = {dx, dy, attributes.width, attributes.height};
-    if (parent != nullptr) {
-        ::Window root = 0, up = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (XQueryTree(x, window, &root, &up, &children, &n) == 0) {
-            return false;
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        *parent = up;
-    }
-    return true;
+    return {Number(f[first]), Number(f[first + 1]), Number(f[first + 2]), Number(f[first + 3])};
 }
 
 std::string Describe(const Box& b)
@@ -146,51 +87,29 @@ std::vector<const ListRow*> DialogLayout::Rows(const std::string& list) const
 
 std::optional<DialogLayout> ReadLayout(const Window& window, std::string* error)
 {
-    Connection connection;
-    ::Display* x = connection.display;
-    if (x == nullptr) {
-        *error = "cannot connect to the X server";
-        return std::nullopt;
-    }
-    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
-    struct Restore {
-        XErrorHandler handler;
-        ~Restore() { XSetErrorHandler(handler); }
-    } restore{previous};
-
-    const ::Window top = std::strtoul(window.id.c_str(), nullptr, 0);
-    const std::optional<std::string> report = Report(x, top);
-    if (!report) {
-        *error = "the window " + window.id + " carries no layout report (_CORVANE2_LAYOUT)";
+    const std::string report = DescribeLayout(window.title);
+    if (report.empty()) {
+        *error = "no shown dialog is titled \"" + window.title + "\"";
         return std::nullopt;
     }
     DialogLayout layout;
-    Box whole;
-    if (!Place(x, top, top, &whole, nullptr)) {
-        *error = "the window " + window.id + " is not viewable";
-        return std::nullopt;
-    }
-    layout.width = whole.width;
-    layout.height = whole.height;
-    std::istringstream lines(*report);
+    std::istringstream lines(report);
     std::string line;
     while (std::getline(lines, line)) {
         const std::vector<std::string> f = Fields(line);
-        if (f[0] == "control" && f.size() >= 7) {
+        if (f[0] == "size" && f.size() >= 3) {
+            layout.width = Number(f[1]);
+            layout.height = Number(f[2]);
+        } else if (f[0] == "control" && f.size() >= 15) {
             LaidOutControl c;
             c.name = f[1];
-            c.neededWidth = Number(f[3]);
-            c.neededHeight = Number(f[4]);
-            c.enabled = f[5] == "1";
-            c.text = f[6];
-            // Mono gives each control an outer window holding the client window it names.
-            const ::Window client = std::strtoul(f[2].c_str(), nullptr, 10);
-            ::Window outer = 0, holder = 0;
-            if (!Place(x, client, top, &c.client, &outer) || !Place(x, outer, top, &c.bounds, &holder)) {
-                *error = "the window of " + c.name + " is not viewable";
-                return std::nullopt;
-            }
-            c.parent = holder;
+            c.bounds = BoxOf(f, 2);
+            c.client = BoxOf(f, 6);
+            c.parent = std::strtoul(f[10].c_str(), nullptr, 10);
+            c.neededWidth = Number(f[11]);
+            c.neededHeight = Number(f[12]);
+            c.enabled = f[13] == "1";
+            c.text = f[14];
             layout.controls.push_back(c);
         } else if (f[0] == "column" && f.size() >= 7) {
             layout.columns.push_back({f[1], f[6], Number(f[2]), Number(f[3]), Number(f[4]), Number(f[5])});
@@ -200,18 +119,11 @@ std::optional<DialogLayout> ReadLayout(const Window& window, std::string* error)
             ListRow r;
             r.list = f[1];
             r.row = Number(f[2]);
-            r.bounds = {Number(f[3]), Number(f[4]), Number(f[5]), Number(f[6])};
+            r.bounds = BoxOf(f, 3);
             r.checked = f[7] == "1";
             layout.rows.push_back(r);
         } else if (f[0] == "focus" && f.size() >= 2) {
             layout.focus = f[1];
-        }
-    }
-    // Rows are placed in their list's client window.
-    for (ListRow& r : layout.rows) {
-        if (const LaidOutControl* list = layout.Find(r.list)) {
-            r.bounds.x += list->client.x;
-            r.bounds.y += list->client.y;
         }
     }
     return layout;

@@ -1,10 +1,9 @@
-// A dialog's layout as the X server shows it, for checks that hold at every screen resolution:
-// each control's rectangle read from the server (the window the companion names for it), the
-// size its text needs, the list's columns, rows and cells, and the focused control. The companion
-// names its windows when CORVANE2GUI_LAYOUT_REPORT=1 (StartXServer sets it; see
-// companions/winforms/gui/LayoutReport.cs). The test X server's resolution (Xft.dpi) is set by
-// StartXServer from CORVANE2_GUI_DPI (tests/gui/CMakeLists.txt runs the dpi tests at 96, 144 and
-// 192 dpi, each in a process of its own: the runtime reads the resolution once).
+// A dialog's layout, for checks that hold at every screen resolution: each control's rectangle,
+// the size its text needs, the list's columns, rows and cells, and the focused control, read from
+// the real form by the probe (DialogProbe.h, DialogProbe.cs: in this process's runtime, on the
+// dialogs' UI thread). The test X server's resolution (Xft.dpi) is set by StartXServer from
+// CORVANE2_GUI_DPI (tests/gui/CMakeLists.txt runs the dpi tests at 96, 144 and 192 dpi, each in a
+// process of its own: the runtime reads the resolution once).
 #pragma once
 
 #include "XSession.h"
@@ -30,9 +29,9 @@ struct Box {
 struct LaidOutControl {
     std::string name;
     std::string text;          // one line (tabs and line breaks as spaces); empty for a list
-    Box bounds;                // the control's outer window, from the X server
-    Box client;                // its client window, from the X server
-    unsigned long parent = 0;  // the X window holding the control (siblings share it)
+    Box bounds;                // the control's rectangle
+    Box client;                // its client area
+    unsigned long parent = 0;  // the control holding it (siblings share it)
     int neededWidth = 0;       // what its text needs to be shown uncut (0: no need reported)
     int neededHeight = 0;
     bool enabled = true;
@@ -51,12 +50,12 @@ struct ListCell {
 struct ListRow {
     std::string list;
     int row = 0;
-    Box bounds;  // from the dialog window's origin: the list's client window plus the row's place
+    Box bounds;  // from the dialog window's origin: the list's client area plus the row's place
     bool checked = false;
 };
 
 struct DialogLayout {
-    int width = 0, height = 0;  // the dialog window, from the X server
+    int width = 0, height = 0;  // the dialog's client area (its window, without a window manager)
     std::vector<LaidOutControl> controls;
     std::vector<ListColumn> columns;
     std::vector<ListCell> cells;
@@ -71,12 +70,11 @@ struct DialogLayout {
     std::vector<const ListRow*> Rows(const std::string& list) const;
 };
 
-/// Reads the dialog's layout: its report and every control's geometry from the X server.
-/// nullopt (and *error says why) when the window carries no report or a window is gone.
+/// Reads the layout of the dialog shown in `window` (found by its title). nullopt (and *error
+/// says why) when no shown dialog has that title.
 std::optional<DialogLayout> ReadLayout(const Window& window, std::string* error);
 
-/// Waits until the layout read satisfies `condition` (the companion renews its report four times
-/// a second) and returns it; nullopt (and *error says why) when it does not within `timeout`.
+/// Waits until the layout read satisfies `condition` and returns it; nullopt (and *error says why) when it does not within `timeout`.
 std::optional<DialogLayout> WaitLayout(const Window& window,
                                        const std::function<bool(const DialogLayout&)>& condition,
                                        Clock::duration timeout, std::string* error);

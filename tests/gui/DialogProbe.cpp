@@ -91,6 +91,11 @@ std::string FocusedControl(const std::string& title)
     return Call("Focused", {title});
 }
 
+std::string DescribeLayout(const std::string& title)
+{
+    return Call("Layout", {title});
+}
+
 std::string LayoutProblems(const std::string& title, bool atMinimumSize)
 {
     return Call("LayoutProblems", {title}, nullptr, &atMinimumSize);

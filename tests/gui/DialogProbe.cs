@@ -1,6 +1,7 @@
 // What the GUI tests read back from a shown dialog besides its pixels: a control's state and its
-// place on the screen, a tab's place, and the layout's problems (text that does not fit its
-// control, controls that overlap or leave their parent). Runs in the test process's runtime, on
+// place on the screen, a tab's place, the whole layout (every control's place and the size its
+// text needs, list columns, rows and cells, the focus; read by DialogLayout.h), and the layout's
+// problems (text that does not fit its control, controls that overlap or leave their parent). Runs in the test process's runtime, on
 // the dialogs' own UI thread (Control.Invoke), against the real forms; found by window title.
 using System;
 using System.Collections.Generic;
@@ -61,12 +62,7 @@ namespace Corvane2GuiTest
         /// <summary>The name of the control that has the keyboard focus ("" when none).</summary>
         public static string Focused(string title)
         {
-            return OnForm(title, form => {
-                Control c = form.ActiveControl;
-                while (c is ContainerControl && ((ContainerControl)c).ActiveControl != null)
-                    c = ((ContainerControl)c).ActiveControl;
-                return c == null ? "" : NameOf(c);
-            });
+            return OnForm(title, Focused);
         }
 
         /// <summary>The screen rectangle "x y width height" of tab `index` of the named tab control.</summary>
@@ -140,6 +136,164 @@ namespace Corvane2GuiTest
                 nodes[0].EnsureVisible();
                 return "1";
             });
+        }
+
+        /// <summary>The form's layout, one line per item, fields split by tabs ("" when there is
+        /// no such form; x, y from the form's client origin, which is its window's origin without a
+        /// window manager):
+        ///   size    width height
+        ///   control name x y width height clientX clientY clientWidth clientHeight holder
+        ///           neededWidth neededHeight enabled text   (holder: the parent's window handle)
+        ///   column  list index left width neededWidth header
+        ///   cell    list row column neededWidth text
+        ///   row     list row x y width height checked
+        ///   focus   name   (the active control: the one that takes the keys)
+        /// Needed sizes are what the control's text takes uncut, as the dialogs' own drawing
+        /// measures it (DialogScale.cs), with the room the control's drawing takes around it.</summary>
+        public static string Layout(string title)
+        {
+            return OnForm(title, form => {
+                if (!form.Visible || !form.IsHandleCreated)
+                    return "";
+                var text = new StringBuilder();
+                text.AppendFormat(CultureInfo.InvariantCulture, "size\t{0}\t{1}\n", form.ClientSize.Width,
+                                  form.ClientSize.Height);
+                Point origin = form.PointToScreen(Point.Empty);
+                DescribeLayout(form, origin, text);
+                string focused = Focused(form);
+                if (focused != "")
+                    text.Append("focus\t").Append(focused).Append('\n');
+                return text.ToString();
+            });
+        }
+
+        static string Focused(Form form)
+        {
+            Control c = form.ActiveControl;
+            while (c is ContainerControl && ((ContainerControl)c).ActiveControl != null)
+                c = ((ContainerControl)c).ActiveControl;
+            return c == null ? "" : NameOf(c);
+        }
+
+        static string Fields(Rectangle r)
+        {
+            return string.Format(CultureInfo.InvariantCulture, "{0}\t{1}\t{2}\t{3}", r.X, r.Y, r.Width, r.Height);
+        }
+
+        static Rectangle FromOrigin(Rectangle screen, Point origin)
+        {
+            return new Rectangle(screen.X - origin.X, screen.Y - origin.Y, screen.Width, screen.Height);
+        }
+
+        static void DescribeLayout(Control container, Point origin, StringBuilder text)
+        {
+            foreach (Control c in container.Controls) {
+                if (!c.Visible || !c.IsHandleCreated)
+                    continue;
+                var list = c as ListView;
+                Size needed = Needed(c);
+                Rectangle bounds = FromOrigin(container.RectangleToScreen(c.Bounds), origin);
+                Rectangle client = FromOrigin(c.RectangleToScreen(c.ClientRectangle), origin);
+                text.AppendFormat(CultureInfo.InvariantCulture, "control\t{0}\t{1}\t{2}\t{3}\t{4}\t{5}\t{6}\t{7}\n",
+                                  c.Name, Fields(bounds), Fields(client), container.Handle.ToInt64(),
+                                  needed.Width, needed.Height, c.Enabled ? 1 : 0, list != null ? "" : OneLine(c.Text));
+                if (list != null)
+                    DescribeList(list, client.Location, text);
+                else
+                    DescribeLayout(c, origin, text);
+            }
+        }
+
+        static void DescribeList(ListView list, Point client, StringBuilder text)
+        {
+            int left = 0;
+            for (int i = 0; i < list.Columns.Count; ++i) {
+                ColumnHeader column = list.Columns[i];
+                text.AppendFormat(CultureInfo.InvariantCulture, "column\t{0}\t{1}\t{2}\t{3}\t{4}\t{5}\n",
+                                  list.Name, i, left, column.Width, ShownWidth(column.Text, list.Font, false),
+                                  OneLine(column.Text));
+                left += column.Width;
+            }
+            for (int row = 0; row < list.Items.Count; ++row) {
+                ListViewItem item = list.Items[row];
+                Rectangle r = list.GetItemRect(row);
+                r.Offset(client);
+                text.AppendFormat(CultureInfo.InvariantCulture, "row\t{0}\t{1}\t{2}\t{3}\n",
+                                  list.Name, row, Fields(r), item.Checked ? 1 : 0);
+                for (int col = 0; col < item.SubItems.Count && col < list.Columns.Count; ++col) {
+                    string cell = item.SubItems[col].Text;
+                    text.AppendFormat(CultureInfo.InvariantCulture, "cell\t{0}\t{1}\t{2}\t{3}\t{4}\n",
+                                      list.Name, row, col, ShownWidth(cell, list.Font, col == 0 && list.CheckBoxes),
+                                      OneLine(cell));
+                }
+            }
+        }
+
+        // The dialogs' scale (DialogScale.cs): the resolution over 96.
+        static float Factor()
+        {
+            float dpi = 96f;
+            try {
+                using (var bitmap = new Bitmap(1, 1))
+                using (Graphics g = Graphics.FromImage(bitmap))
+                    dpi = g.DpiY;
+            } catch (ArgumentException) {
+            }
+            return float.IsNaN(dpi) || dpi < 48f || dpi > 768f ? 1f : dpi / 96f;
+        }
+
+        static int Px(int pixelsAt96)
+        {
+            return (int)Math.Round(pixelsAt96 * Factor());
+        }
+
+        static Size Measure(string text, Font font)
+        {
+            return TextRenderer.MeasureText(string.IsNullOrEmpty(text) ? " " : text, font,
+                                            new Size(int.MaxValue, int.MaxValue), TextFormatFlags.SingleLine);
+        }
+
+        static Size MeasureWrapped(string text, Font font, int width)
+        {
+            return TextRenderer.MeasureText(string.IsNullOrEmpty(text) ? " " : text, font,
+                                            new Size(Math.Max(width, 1), int.MaxValue), TextFormatFlags.WordBreak);
+        }
+
+        // The least width that shows a header or a cell uncut: Mono draws their text a few pixels
+        // in, after the check box in the first column.
+        static int ShownWidth(string text, Font font, bool withCheckBox)
+        {
+            return Measure(text, font).Width + Px(withCheckBox ? 24 : 6);
+        }
+
+        // The smallest size that shows the control's text uncut, with the room the control's own
+        // drawing takes around it.
+        static Size Needed(Control c)
+        {
+            if (c is ListView || c is TextBoxBase || string.IsNullOrEmpty(c.Text))
+                return Size.Empty;
+            Font font = c.Font;
+            if (c is CheckBox || c is RadioButton) {
+                Size t = Measure(c.Text, font);
+                return new Size(t.Width + 13 + 6, Math.Max(t.Height, 13));
+            }
+            if (c is ButtonBase) {
+                Size t = Measure(c.Text, font);
+                return new Size(t.Width + 8, t.Height + 6);
+            }
+            var label = c as Label;
+            if (label != null && !label.AutoSize) {
+                int inner = c.Width - c.Padding.Horizontal - (label.BorderStyle != BorderStyle.None ? 2 : 0);
+                Size t = MeasureWrapped(c.Text, font, inner);
+                return new Size(0, t.Height + c.Padding.Vertical);
+            }
+            Size s = Measure(c.Text, font);
+            return new Size(s.Width + c.Padding.Horizontal, s.Height + c.Padding.Vertical);
+        }
+
+        static string OneLine(string text)
+        {
+            return (text ?? "").Replace('\t', ' ').Replace('\n', ' ').Replace('\r', ' ');
         }
 
         /// <summary>Every layout problem of the dialog, one a line ("" when none): on every page

@@ -1,6 +1,6 @@
 // The GUI tests' read-back of a shown dialog beyond its pixels (DialogProbe.cs, run in this
 // process's runtime on the dialogs' UI thread): a control's state and screen place by name, a
-// tab's place, and the layout's problems.
+// tab's place, the whole layout (DialogLayout.h), and the layout's problems.
 #pragma once
 
 #include "GuiFixture.h"
@@ -26,6 +26,9 @@ std::optional<Rect> TabRect(const std::string& title, const std::string& name, i
 std::string TabTexts(const std::string& title, const std::string& name);
 /// The name of the control with the keyboard focus ("" when none).
 std::string FocusedControl(const std::string& title);
+/// The layout of the dialog titled `title` as DialogProbe.cs Layout gives it ("" when there is no
+/// such dialog shown); DialogLayout.h reads it.
+std::string DescribeLayout(const std::string& title);
 /// The layout problems of the dialog on each of its pages ("" when none).
 std::string LayoutProblems(const std::string& title, bool atMinimumSize);
 

@@ -23,7 +23,7 @@ struct Rect {
 // name (DialogProbe.h).
 
 // The selection dialog follows the screen's scale and its window's size: its controls are found
-// through its layout report (DialogLayout.h), by the names below.
+// through the probe's layout (DialogLayout.h), by the names below.
 namespace SelectionLayout {
 constexpr const char* kList = "cameraList";
 constexpr const char* kOk = "okButton";

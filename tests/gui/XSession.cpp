@@ -310,7 +310,6 @@ std::string Launch(std::string* error)
     if (!AnnounceDpi(display, ScreenDpi(), error)) {
         return {};
     }
-    ::setenv("CORVANE2GUI_LAYOUT_REPORT", "1", 1);
     return display;
 }
 
@@ -354,6 +353,7 @@ std::optional<Window> FindWindow(const std::string& title, Clock::duration timeo
     do {
         if (auto id = VisibleWindow(title)) {
             if (auto window = Geometry(*id)) {
+                window->title = title;
                 return window;
             }
         }

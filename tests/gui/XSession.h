@@ -26,8 +26,7 @@ using Clock = std::chrono::steady_clock;
 /// It ends when this process ends (the kernel signals it), never before: the dialogs' X connection
 /// must not outlive the server, or Xlib ends the process with an I/O error.
 /// The server announces the resolution ScreenDpi() to its clients (Xft.dpi in RESOURCE_MANAGER,
-/// as xrdb sets it, and -dpi), before any dialog connects, and the companions are asked for their
-/// layout reports (CORVANE2GUI_LAYOUT_REPORT=1, read by DialogLayout.h).
+/// as xrdb sets it, and -dpi), before any dialog connects.
 /// Returns an empty string and fills *error when the server cannot be started.
 std::string StartXServer(std::string* error);
 
@@ -37,6 +36,7 @@ int ScreenDpi();
 /// A top-level window and its position on the screen (no window manager: no decorations).
 struct Window {
     std::string id;
+    std::string title;  // as FindWindow found it
     int x = 0, y = 0, width = 0, height = 0;
 };
 

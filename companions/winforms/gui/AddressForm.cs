@@ -17,7 +17,6 @@ namespace Corvane2Managed.Gui
         readonly Label m_error;
         readonly Button m_ok;
         readonly Button m_cancel;
-        readonly LayoutReport m_report;
 
         internal string Address { get; private set; }
         internal string Mask { get; private set; }
@@ -71,15 +70,7 @@ namespace Corvane2Managed.Gui
             AcceptButton = m_ok;
             CancelButton = m_cancel;
             ClientSize = new Size(DialogScale.Px(420), Measured(null));
-            m_report = new LayoutReport(this);
             ResumeLayout(false);
-        }
-
-        protected override void Dispose(bool disposing)
-        {
-            if (disposing)
-                m_report.Dispose();
-            base.Dispose(disposing);
         }
 
         int LineHeight { get { return DialogScale.Measure("Ag", Font).Height; } }

@@ -36,7 +36,6 @@ namespace Corvane2Managed.Gui
         readonly Button m_refresh;
         readonly Button m_ok;
         readonly Button m_cancel;
-        readonly LayoutReport m_report;
         // How long one search may take; the transport's own wait is about a second.
         const uint SearchTimeoutMs = 3000;
         bool m_searching;       // a search started here has not reported back yet
@@ -121,7 +120,6 @@ namespace Corvane2Managed.Gui
             CancelButton = m_cancel;
             MinimumSize = SizeFromClientSize(MinimumClientSize());
             ClientSize = MinimumClientSize();
-            m_report = new LayoutReport(this);
             ResumeLayout(false);
         }
 
@@ -166,13 +164,6 @@ namespace Corvane2Managed.Gui
         {
             if (!IsDisposed && !Visible)
                 Dispose();
-        }
-
-        protected override void Dispose(bool disposing)
-        {
-            if (disposing)
-                m_report.Dispose();
-            base.Dispose(disposing);
         }
 
         // ---- layout ----

@@ -75,10 +75,6 @@ namespace Corvane2Managed.Gui
                                           int mode, IntPtr[] data, int count);
 
         [DllImport(Library)]
-        internal static extern int XChangeProperty(IntPtr display, IntPtr window, IntPtr property, IntPtr type,
-                                                   int format, int mode, byte[] data, int count);
-
-        [DllImport(Library)]
         static extern int XGetTransientForHint(IntPtr display, IntPtr window, out IntPtr transientFor);
 
         [DllImport(Library)]
