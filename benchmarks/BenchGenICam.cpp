@@ -15,7 +15,8 @@
 //     second while the dialog is shown on the open camera without acquiring, with each of its
 //     pages selected in turn, against the camera open with no dialog (the library's heartbeat).
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh. Needs DISPLAY, xdotool and
-// the private network.
+// the private network. Arguments, if any, choose the parts after the GrabFrame figures: mono8,
+// mono16, bayer_rg8, polling.
 #include "BenchClock.h"
 #include "BenchNetwork.h"
 #include "ControlDialogLayout.h"
@@ -207,10 +208,19 @@ Figures DialogRound(Watch& s, Corvane2::CameraBase& camera)
     dialog.SetTitle(kTitle);
     dialog.Connect(&camera);
     dialog.Show();
+    // The previous round's dialog, closed, may still be listed for a moment: until the window
+    // found has the dialog's first size.
     Area window;
-    if (!FindWindow(kTitle, &window, 20000) || window.width != kControlDialogWidth ||
-        window.height != kControlDialogHeight) {
-        std::fprintf(stderr, "bench-genicam: the control dialog was not shown\n");
+    bool shown = false;
+    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+        shown = FindWindow(kTitle, &window, 2000) && window.width == kControlDialogWidth &&
+                window.height == kControlDialogHeight;
+        if (!shown)
+            PumpFor(s, 200);
+    }
+    if (!shown) {
+        std::fprintf(stderr, "bench-genicam: the control dialog was not shown (found %dx%d)\n", window.width,
+                     window.height);
         std::exit(1);
     }
     s.area = {window.x + kPreviewX, window.y + kPreviewY, kPreviewWidth, kPreviewHeight};
@@ -371,6 +381,9 @@ std::string RowName(const std::string& text)
 void Polling(Watch& s, Corvane2::CameraBase& camera)
 {
     OpenAgain(s, camera);
+    // The viewer, ended, left the camera streaming: stopped, so that only requests are counted.
+    camera.StartAcquisition();
+    camera.StopAcquisition();
     PumpFor(s, 1000);
     Row("genicam/polling/camera_only/requests_per_second", RequestsPerSecond(s), "requests");
     Corvane2::CameraControlDlg dialog;
@@ -405,8 +418,17 @@ void Polling(Watch& s, Corvane2::CameraBase& camera)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Arguments: the parts to run (mono8, mono16, bayer_rg8, polling); all without any.
+    auto wanted = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], part) == 0)
+                return true;
+        return false;
+    };
     const char* fakes = std::getenv("CORVANE2_FAKE_CAMERAS");
     if (std::getenv("CORVANE2_PRIVATE_NETWORK") == nullptr || fakes == nullptr || *fakes == '\0') {
         std::fprintf(stderr, "bench-genicam: run through tools/private-network --camera ...\n");
@@ -495,8 +517,10 @@ int main()
         Row("genicam/grab_per_megabyte", Median(perMegabyte), "ns");
 
         for (const Stream& stream : kStreams)
-            PreviewAgainstViewer(s, *camera, stream);
-        Polling(s, *camera);
+            if (wanted(stream.name))
+                PreviewAgainstViewer(s, *camera, stream);
+        if (wanted("polling"))
+            Polling(s, *camera);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench-genicam: %s\n", error.what());
         return 1;
