@@ -361,6 +361,7 @@ double RequestsPerSecond(Watch& s)
     return static_cast<double>(UdpDatagramsSent() - datagrams0) / 2.0 * 1e9 / static_cast<double>(Now() - wall0);
 }
 
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
 // A page's tab text as a row name: "Exposure and gain" -> "exposure_and_gain".
 std::string RowName(const std::string& text)
 {
@@ -375,6 +376,7 @@ std::string RowName(const std::string& text)
         name.pop_back();
     return name;
 }
+#endif
 
 // The dialog's polling on the open camera, not acquiring: the camera alone first (the library's
 // heartbeat), then the dialog with each of its pages selected.
