@@ -60,9 +60,9 @@ int Pump(Watch& s, long long& lastPreview)
             }
         } else if (event.type == s.damageEvent + XDamageNotify && s.x >= 0) {
             const XRectangle& r = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
-            const int px = s.x + kPreviewX + 1, py = s.y + kPreviewY + 1;  // inside the border
-            const bool inside = r.x >= px && r.y >= py && r.x + r.width <= px + kPreviewWidth - 2 &&
-                                r.y + r.height <= py + kPreviewHeight - 2 && r.width * r.height >= 1000;
+            const int px = s.x + kPreviewX, py = s.y + kPreviewY;
+            const bool inside = r.x >= px && r.y >= py && r.x + r.width <= px + kPreviewWidth &&
+                                r.y + r.height <= py + kPreviewHeight && r.width * r.height >= 1000;
             if (inside) {
                 // The server's time stamp: events read late still fall into their own bursts.
                 const long long when = static_cast<long long>(

@@ -13,6 +13,7 @@
 //     round trips.
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh.
 #include "BenchClock.h"
+#include "BenchNetwork.h"
 
 #include <Corvane2Camera/Cameras.h>
 #include <Corvane2Camera/Features.h>
@@ -41,26 +42,11 @@ using Corvane2::CameraBase;
 using Corvane2::CameraStatus;
 using Corvane2Bench::Now;
 using Corvane2Bench::Row;
+using Corvane2Bench::UdpDatagramsSent;
 using namespace Corvane2Camera;
 
 constexpr int kRounds = 9;
 constexpr long long kMs = 1000000;
-
-long long UdpDatagramsSent()
-{
-    std::ifstream snmp("/proc/net/snmp");
-    std::string header, values;
-    while (std::getline(snmp, header) && std::getline(snmp, values)) {
-        if (header.rfind("Udp:", 0) != 0)
-            continue;
-        std::istringstream names(header), numbers(values);
-        std::string name, number;
-        while (names >> name && numbers >> number)
-            if (name == "OutDatagrams")
-                return std::atoll(number.c_str());
-    }
-    return 0;
-}
 
 double Median(std::vector<double> values)
 {

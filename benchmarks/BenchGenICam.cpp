@@ -3,16 +3,26 @@
 // beside Aravis's own viewer on the same camera. Measures:
 //   - discovery: DiscoverCameras until the camera is listed (one search);
 //   - open: Open + Close of the camera (median of rounds), and the first frame after
-//     StartAcquisition (median of rounds);
+//     StartAcquisition at 1280x960 Mono8, 60 fps (median of rounds);
 //   - GrabFrame cost per megabyte of a 1280x960 Mono8 frame (a new frame waiting at each grab);
-//   - the control dialog's preview on the camera streaming 1280x960 Mono8 at 60 fps: frames
-//     painted per second (DAMAGE bursts inside the preview) and the process's CPU, against
-//     arv-viewer-0.8 showing the same stream (DAMAGE bursts inside its window, its CPU from
-//     /proc), in interleaved rounds.
+//   - the control dialog's preview on the camera streaming its largest frame (2048x2048) at its
+//     highest rate in Mono8, Mono16 and BayerRG8: frames painted per second (DAMAGE bursts
+//     inside the preview) against the frames the camera library received meanwhile, and the
+//     process's CPU; against arv-viewer-0.8 showing the same stream (DAMAGE bursts anywhere on
+//     the screen, its CPU from /proc, the stream's rate from the bytes sent on loopback meanwhile,
+//     per frame as in the dialog's rounds), in interleaved rounds, medians;
+//   - polling: control requests (GVCP round trips, UDP datagrams sent in the namespace / 2) per
+//     second while the dialog is shown on the open camera without acquiring, with each of its
+//     pages selected in turn, against the camera open with no dialog (the library's heartbeat).
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh. Needs DISPLAY, xdotool and
-// the private network.
+// the private network. Arguments, if any, choose the parts after the GrabFrame figures: mono8,
+// mono16, bayer_rg8, polling.
 #include "BenchClock.h"
+#include "BenchNetwork.h"
 #include "ControlDialogLayout.h"
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
+#include "DialogProbe.h"
+#endif
 
 #include <Corvane2/CameraControlDlg.h>
 #include <Corvane2Camera/Cameras.h>
@@ -27,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +59,9 @@ using Corvane2Bench::kPreviewWidth;
 using Corvane2Bench::kPreviewX;
 using Corvane2Bench::kPreviewY;
 using Corvane2Bench::Now;
+using Corvane2Bench::LoopbackBytesSent;
 using Corvane2Bench::Row;
+using Corvane2Bench::UdpDatagramsSent;
 
 constexpr long long kMs = 1000000;
 constexpr const char* kTitle = "corvane2 bench genicam";
@@ -57,7 +70,19 @@ constexpr int kMinFrameArea = 20000;     // smaller rectangles are labels, not p
 constexpr std::uint32_t kWidth = 1280, kHeight = 960;
 constexpr double kStreamRate = 60.0;
 constexpr long long kMeasureMs = 5000;
-constexpr int kRounds = 2;
+constexpr int kRounds = 3;
+// The fake camera's largest frame, and the top of its AcquisitionFrameRate range: asked for that
+// rate, it streams as fast as it makes frames.
+constexpr std::uint32_t kLargest = 2048;
+constexpr double kHighestRate = 1000.0;
+
+struct Stream {
+    const char* name;  // in the row names
+    Corvane2::PixelFormat format;
+};
+constexpr Stream kStreams[] = {{"mono8", Corvane2::PixelFormat::Mono8},
+                               {"mono16", Corvane2::PixelFormat::Mono16},
+                               {"bayer_rg8", Corvane2::PixelFormat::BayerRG8}};
 
 // CPU time (ns) of another process so far, from /proc/<pid>/stat.
 long long CpuOf(pid_t pid)
@@ -172,6 +197,7 @@ struct Figures {
     double painted = 0.0;  // frames per second
     double cpu = 0.0;      // per cent of one core
     double stream = 0.0;   // frames per second the camera delivered (ours only)
+    double bytes = 0.0;    // bytes per second sent on loopback (the stream, mostly)
 };
 
 // The control dialog on the camera while it streams.
@@ -182,24 +208,34 @@ Figures DialogRound(Watch& s, Corvane2::CameraBase& camera)
     dialog.SetTitle(kTitle);
     dialog.Connect(&camera);
     dialog.Show();
+    // The previous round's dialog, closed, may still be listed for a moment: until the window
+    // found has the dialog's first size.
     Area window;
-    if (!FindWindow(kTitle, &window, 20000) || window.width != kControlDialogWidth ||
-        window.height != kControlDialogHeight) {
-        std::fprintf(stderr, "bench-genicam: the control dialog was not shown\n");
+    bool shown = false;
+    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+        shown = FindWindow(kTitle, &window, 2000) && window.width == kControlDialogWidth &&
+                window.height == kControlDialogHeight;
+        if (!shown)
+            PumpFor(s, 200);
+    }
+    if (!shown) {
+        std::fprintf(stderr, "bench-genicam: the control dialog was not shown (found %dx%d)\n", window.width,
+                     window.height);
         std::exit(1);
     }
-    s.area = {window.x + kPreviewX + 1, window.y + kPreviewY + 1, kPreviewWidth - 2,
-              kPreviewHeight - 2};
+    s.area = {window.x + kPreviewX, window.y + kPreviewY, kPreviewWidth, kPreviewHeight};
     if (camera.StartAcquisition() != Corvane2::CameraStatus::Ok) {
         std::fprintf(stderr, "bench-genicam: the camera does not acquire\n");
         std::exit(1);
     }
     PumpFor(s, 1500);  // the preview gets going
     const std::uint64_t delivered0 = camera.GetFrameCount();
+    const long long bytes0 = LoopbackBytesSent();
     const long long wall0 = Now(), cpu0 = CpuNow();
     const int frames = PumpFor(s, kMeasureMs);
     const long long wall = Now() - wall0, cpu = CpuNow() - cpu0;
     const std::uint64_t delivered = camera.GetFrameCount() - delivered0;
+    f.bytes = static_cast<double>(LoopbackBytesSent() - bytes0) * 1e9 / static_cast<double>(wall);
     f.painted = frames * 1e9 / static_cast<double>(wall);
     f.cpu = 100.0 * static_cast<double>(cpu) / static_cast<double>(wall);
     f.stream = static_cast<double>(delivered) * 1e9 / static_cast<double>(wall);
@@ -212,7 +248,7 @@ Figures DialogRound(Watch& s, Corvane2::CameraBase& camera)
 }
 
 // arv-viewer-0.8 on the same camera: its list's row for the camera, then its play button.
-Figures ViewerRound(Watch& s, const std::string& serial)
+Figures ViewerRound(Watch& s)
 {
     Figures f;
     std::vector<std::string> args = {"arv-viewer-0.8"};
@@ -243,23 +279,158 @@ Figures ViewerRound(Watch& s, const std::string& serial)
     // Nothing else is on the screen now: every large rectangle is the viewer's picture.
     s.area = {0, 0, DisplayWidth(s.display, DefaultScreen(s.display)),
               DisplayHeight(s.display, DefaultScreen(s.display))};
+    const long long bytes0 = LoopbackBytesSent();
     const long long wall0 = Now(), cpu0 = CpuOf(pid);
     const int frames = PumpFor(s, kMeasureMs);
     const long long wall = Now() - wall0, cpu = CpuOf(pid) - cpu0;
+    f.bytes = static_cast<double>(LoopbackBytesSent() - bytes0) * 1e9 / static_cast<double>(wall);
     f.painted = frames * 1e9 / static_cast<double>(wall);
     f.cpu = 100.0 * static_cast<double>(cpu) / static_cast<double>(wall);
     s.area = Area{};
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    (void)serial;
     PumpFor(s, 3000);  // the camera notices that the viewer has gone (its heartbeat ends)
     return f;
 }
 
+
+// Opens the camera; the viewer's control of it ends only with its heartbeat, so this waits.
+void OpenAgain(Watch& s, Corvane2::CameraBase& camera)
+{
+    Corvane2::CameraStatus opened = camera.Open();
+    for (int attempt = 0; attempt < 20 && opened != Corvane2::CameraStatus::Ok; ++attempt) {
+        PumpFor(s, 500);
+        opened = camera.Open();
+    }
+    if (opened != Corvane2::CameraStatus::Ok) {
+        std::fprintf(stderr, "bench-genicam: cannot open the camera again (status %d)\n",
+                     static_cast<int>(opened));
+        std::exit(1);
+    }
+}
+
+// The dialog and the viewer on the camera streaming its largest frame in that format at its
+// highest rate, taking turns, each with the camera to itself.
+void PreviewAgainstViewer(Watch& s, Corvane2::CameraBase& camera, const Stream& stream)
+{
+    std::vector<double> painted, cpu, delivered, viewerPainted, viewerCpu, viewerStream;
+    for (int round = 0; round < kRounds; ++round) {
+        OpenAgain(s, camera);
+        // Set again each round: whatever the viewer left.
+        if (camera.SetWidth(kLargest) != Corvane2::CameraStatus::Ok ||
+            camera.SetHeight(kLargest) != Corvane2::CameraStatus::Ok ||
+            camera.SetPixelFormat(stream.format) != Corvane2::CameraStatus::Ok ||
+            camera.SetFrameRate(kHighestRate) != Corvane2::CameraStatus::Ok) {
+            std::fprintf(stderr, "bench-genicam: cannot set %ux%u %s at %.0f fps\n", kLargest, kLargest,
+                         stream.name, kHighestRate);
+            std::exit(1);
+        }
+        const Figures ours = DialogRound(s, camera);
+        camera.Close();
+        painted.push_back(ours.painted);
+        cpu.push_back(ours.cpu);
+        delivered.push_back(ours.stream);
+        const Figures theirs = ViewerRound(s);
+        viewerPainted.push_back(theirs.painted);
+        viewerCpu.push_back(theirs.cpu);
+        // The same stream sends the same bytes per frame to either receiver.
+        const double bytesPerFrame = ours.stream > 0 ? ours.bytes / ours.stream : 0.0;
+        viewerStream.push_back(bytesPerFrame > 0 ? theirs.bytes / bytesPerFrame : 0.0);
+        std::fprintf(stderr,
+                     "%s round %d: stream %.1f fps, dialog %.1f fps %.1f %% CPU; viewer's stream %.1f fps, "
+                     "viewer %.1f fps %.1f %% CPU\n",
+                     stream.name, round, ours.stream, ours.painted, ours.cpu, viewerStream.back(), theirs.painted,
+                     theirs.cpu);
+    }
+    const std::string p = std::string("genicam/") + stream.name + "/";
+    Row((p + "stream/frames_per_second").c_str(), Median(delivered), "fps");
+    Row((p + "preview/frames_per_second").c_str(), Median(painted), "fps");
+    Row((p + "preview/cpu").c_str(), Median(cpu), "%");
+    Row((p + "viewer/stream/frames_per_second").c_str(), Median(viewerStream), "fps");
+    Row((p + "viewer/frames_per_second").c_str(), Median(viewerPainted), "fps");
+    Row((p + "viewer/cpu").c_str(), Median(viewerCpu), "%");
+}
+
+// Control requests per second over kMeasureMs (every datagram in the namespace is one half of a
+// GVCP round trip while nothing streams).
+double RequestsPerSecond(Watch& s)
+{
+    const long long datagrams0 = UdpDatagramsSent();
+    const long long wall0 = Now();
+    PumpFor(s, kMeasureMs);
+    return static_cast<double>(UdpDatagramsSent() - datagrams0) / 2.0 * 1e9 / static_cast<double>(Now() - wall0);
+}
+
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
+// A page's tab text as a row name: "Exposure and gain" -> "exposure_and_gain".
+std::string RowName(const std::string& text)
+{
+    std::string name;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+#endif
+
+// The dialog's polling on the open camera, not acquiring: the camera alone first (the library's
+// heartbeat), then the dialog with each of its pages selected.
+void Polling(Watch& s, Corvane2::CameraBase& camera)
+{
+    OpenAgain(s, camera);
+    // The viewer, ended, left the camera streaming: stopped, so that only requests are counted.
+    camera.StartAcquisition();
+    camera.StopAcquisition();
+    PumpFor(s, 1000);
+    Row("genicam/polling/camera_only/requests_per_second", RequestsPerSecond(s), "requests");
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(kTitle);
+    dialog.Connect(&camera);
+    dialog.Show();
+    Area window;
+    if (!FindWindow(kTitle, &window, 20000)) {
+        std::fprintf(stderr, "bench-genicam: the control dialog was not shown\n");
+        std::exit(1);
+    }
+    PumpFor(s, 1500);  // opened, first values read
+    Row("genicam/polling/dialog/requests_per_second", RequestsPerSecond(s), "requests");
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
+    std::istringstream tabs(GuiTest::TabTexts(kTitle, "settings"));
+    std::string text;
+    for (int index = 0; std::getline(tabs, text); ++index) {
+        if (!GuiTest::ClickTab(kTitle, "settings", index)) {
+            std::fprintf(stderr, "bench-genicam: cannot select the page \"%s\"\n", text.c_str());
+            std::exit(1);
+        }
+        PumpFor(s, 1000);  // the page is painted, its first reads are done
+        const double rate = RequestsPerSecond(s);
+        Row(("genicam/polling/page/" + RowName(text) + "/requests_per_second").c_str(), rate, "requests");
+        std::fprintf(stderr, "polling, page \"%s\": %.1f requests/s\n", text.c_str(), rate);
+    }
+#endif
+    dialog.Hide();
+    dialog.Disconnect();
+    camera.Close();
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Arguments: the parts to run (mono8, mono16, bayer_rg8, polling); all without any.
+    auto wanted = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], part) == 0)
+                return true;
+        return false;
+    };
     const char* fakes = std::getenv("CORVANE2_FAKE_CAMERAS");
     if (std::getenv("CORVANE2_PRIVATE_NETWORK") == nullptr || fakes == nullptr || *fakes == '\0') {
         std::fprintf(stderr, "bench-genicam: run through tools/private-network --camera ...\n");
@@ -267,7 +438,6 @@ int main()
     }
     const std::string first = std::string(fakes).substr(0, std::string(fakes).find(' '));
     const std::string address = first.substr(0, first.find('='));
-    const std::string serial = first.substr(first.find('=') + 1);
 
     Watch s;
     s.display = XOpenDisplay(nullptr);
@@ -357,43 +527,11 @@ int main()
         camera->StopAcquisition();
         Row("genicam/grab_per_megabyte", Median(perMegabyte), "ns");
 
-        // Interleaved: the dialog, then the viewer, each with the camera to itself.
-        std::vector<double> painted, cpu, stream, viewerPainted, viewerCpu;
-        for (int round = 0; round < kRounds; ++round) {
-            // The viewer's control of the camera ends with its heartbeat: wait for the camera.
-            Corvane2::CameraStatus opened = camera->Open();
-            for (int attempt = 0; attempt < 20 && opened != Corvane2::CameraStatus::Ok; ++attempt) {
-                PumpFor(s, 500);
-                opened = camera->Open();
-            }
-            if (opened != Corvane2::CameraStatus::Ok) {
-                std::fprintf(stderr, "bench-genicam: cannot open the camera again (status %d)\n",
-                             static_cast<int>(opened));
-                return 1;
-            }
-            camera->SetFrameRate(kStreamRate);  // whatever the viewer left
-            const Figures ours = DialogRound(s, *camera);
-            camera->Close();
-            painted.push_back(ours.painted);
-            cpu.push_back(ours.cpu);
-            stream.push_back(ours.stream);
-            const Figures theirs = ViewerRound(s, serial);
-            viewerPainted.push_back(theirs.painted);
-            viewerCpu.push_back(theirs.cpu);
-            std::fprintf(stderr, "round %d: stream %.1f fps, dialog %.1f fps %.1f %% CPU, viewer %.1f fps %.1f %% CPU\n",
-                         round, ours.stream, ours.painted, ours.cpu, theirs.painted, theirs.cpu);
-        }
-        auto mean = [](const std::vector<double>& v) {
-            double sum = 0.0;
-            for (double x : v)
-                sum += x;
-            return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
-        };
-        Row("genicam/stream/frames_per_second", mean(stream), "fps");
-        Row("genicam/preview/frames_per_second", mean(painted), "fps");
-        Row("genicam/preview/cpu", mean(cpu), "%");
-        Row("genicam/viewer/frames_per_second", mean(viewerPainted), "fps");
-        Row("genicam/viewer/cpu", mean(viewerCpu), "%");
+        for (const Stream& stream : kStreams)
+            if (wanted(stream.name))
+                PreviewAgainstViewer(s, *camera, stream);
+        if (wanted("polling"))
+            Polling(s, *camera);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench-genicam: %s\n", error.what());
         return 1;

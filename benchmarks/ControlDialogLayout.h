@@ -1,6 +1,7 @@
 // Where the WinForms control dialog puts its preview, for the benchmarks that count the frames it
 // paints there (bench-dialog, bench-genicam): the dialog's client size and the preview's
-// rectangle (its border included) in client coordinates.
+// rectangle in client coordinates (the preview has no border:
+// it repaints the whole rectangle).
 #pragma once
 
 namespace Corvane2Bench {

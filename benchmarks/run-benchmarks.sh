@@ -256,9 +256,25 @@ Open | genicam/open | ms | - | - |
 First frame after StartAcquisition | genicam/first_frame | ms | - | - |
 GrabFrame, per megabyte | genicam/grab_per_megabyte | ns | - | - |
 Stream alone, process CPU (% of one core) | genicam/stream_only/cpu | % | - | - |
-Preview, frames painted per second | genicam/preview/frames_per_second | fps | the camera's stream | genicam/stream/frames_per_second | >= 0.95
-Preview, process CPU (% of one core) | genicam/preview/cpu | % | arv-viewer-0.8, same stream | genicam/viewer/cpu | <= 1
-arv-viewer-0.8, frames painted per second | genicam/viewer/frames_per_second | fps | the camera's stream | genicam/stream/frames_per_second |
+## Preview: the fake camera's largest frame, 2048x2048, at its highest rate (medians of 3 rounds)
+Mono8: preview, frames painted per second | genicam/mono8/preview/frames_per_second | fps | the camera's stream | genicam/mono8/stream/frames_per_second | >= 0.95
+Mono8: preview, process CPU (% of one core) | genicam/mono8/preview/cpu | % | arv-viewer-0.8, same stream | genicam/mono8/viewer/cpu | <= 1
+Mono8: arv-viewer-0.8, frames painted per second | genicam/mono8/viewer/frames_per_second | fps | the stream in its rounds (loopback bytes) | genicam/mono8/viewer/stream/frames_per_second |
+Mono16: preview, frames painted per second | genicam/mono16/preview/frames_per_second | fps | the camera's stream | genicam/mono16/stream/frames_per_second | >= 0.95
+Mono16: preview, process CPU (% of one core) | genicam/mono16/preview/cpu | % | arv-viewer-0.8, same stream | genicam/mono16/viewer/cpu | <= 1
+Mono16: arv-viewer-0.8, frames painted per second | genicam/mono16/viewer/frames_per_second | fps | the stream in its rounds (loopback bytes) | genicam/mono16/viewer/stream/frames_per_second |
+BayerRG8: preview, frames painted per second | genicam/bayer_rg8/preview/frames_per_second | fps | the camera's stream | genicam/bayer_rg8/stream/frames_per_second | >= 0.95
+BayerRG8: preview, process CPU (% of one core) | genicam/bayer_rg8/preview/cpu | % | arv-viewer-0.8, same stream | genicam/bayer_rg8/viewer/cpu | <= 1
+BayerRG8: arv-viewer-0.8, frames painted per second | genicam/bayer_rg8/viewer/frames_per_second | fps | the stream in its rounds (loopback bytes) | genicam/bayer_rg8/viewer/stream/frames_per_second |
+## Polling: control requests (GVCP round trips) per second, the dialog shown on the open camera, not acquiring
+Camera open, no dialog (the library's heartbeat) | genicam/polling/camera_only/requests_per_second | /s | - | - |
+Dialog shown, its first page | genicam/polling/dialog/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
+Acquisition page | genicam/polling/page/acquisition/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
+Exposure and gain page | genicam/polling/page/exposure_and_gain/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
+Image format page | genicam/polling/page/image_format/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
+I/O page | genicam/polling/page/i_o/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
+Device page | genicam/polling/page/device/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
+All features page (n/a while the dialog has no such page) | genicam/polling/page/all_features/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
 ## Feature model: the fake camera's own GenICam file (stock) and tests/camera/data/FeatureCamera.xml (own)
 Tree metadata, every feature, stock | features/stock/tree | ms | arv-tool-0.8 features (whole run) | features/stock/arv_tool_features |
 Tree metadata, control requests, stock | features/stock/tree/round_trips | requests | - | - |
@@ -322,6 +338,7 @@ function show(v, unit) {
     if (unit == "ms") return sprintf("%.2f ms", v / 1e6)
     if (unit == "B") return sprintf("%.0f B", v)
     if (unit == "fps") return sprintf("%.1f fps", v)
+    if (unit == "/s") return sprintf("%.1f /s", v)
     if (v >= 100) return sprintf("%.0f ns", v)
     return sprintf("%.1f ns", v)
 }

@@ -312,31 +312,50 @@ namespace Corvane2Managed.Gui
                           c.GetOffsetX(out n) == CameraStatus.Ok;
         }
 
+        // The values pass takes a control round trip per value, each up to several milliseconds
+        // on a busy link: a frame that came meanwhile is grabbed between them (GrabIfNew), so that
+        // the pass does not make the preview skip frames.
         void ReadValues()
         {
             ManagedCameraBase c = m_camera;
             CameraSnapshot s = m_state;
             c.GetExposureTime(out s.Exposure);
+            GrabIfNew();
             c.GetGain(out s.Gain);
-            if (s.HasAutoExposure)
+            GrabIfNew();
+            if (s.HasAutoExposure) {
                 c.GetAutoExposure(out s.AutoExposure);
+                GrabIfNew();
+            }
             bool? autoGain = c.AutoGain;
             s.AutoGain = autoGain ?? false;
+            GrabIfNew();
             c.GetFrameRate(out s.FrameRate);
+            GrabIfNew();
             s.PixelFormatKnown = c.GetPixelFormat(out s.PixelFormat) == CameraStatus.Ok;
+            GrabIfNew();
             c.GetWidth(out s.Width);
+            GrabIfNew();
             c.GetHeight(out s.Height);
+            GrabIfNew();
             if (s.HasRegion) {
                 c.GetOffsetX(out s.OffsetX);
+                GrabIfNew();
                 c.GetOffsetY(out s.OffsetY);
+                GrabIfNew();
             }
             s.PayloadSize = c.PayloadSize;
+            GrabIfNew();
             if (s.HasTrigger) {
                 c.GetTriggerMode(out s.TriggerMode);
+                GrabIfNew();
                 c.GetTriggerSource(out s.TriggerSource);
+                GrabIfNew();
             }
-            for (int i = 0; i < s.LineStates.Length; ++i)
+            for (int i = 0; i < s.LineStates.Length; ++i) {
                 c.GetLineState(i, out s.LineStates[i]);
+                GrabIfNew();
+            }
             if (s.HasTemperature)
                 c.GetTemperature(out s.Temperature);
             s.HasValues = true;
@@ -385,11 +404,7 @@ namespace Corvane2Managed.Gui
             bool changed = acquiring != m_state.Acquiring;
             m_state.Acquiring = acquiring;
             m_wasAcquiring = acquiring;
-            if (acquiring) {
-                ulong frame = c.FrameCount;
-                if (frame != m_shownFrame && GrabPreview(c, frame))
-                    m_shownFrame = frame;
-            }
+            GrabIfNew();
             if (m_statusClock.ElapsedMilliseconds >= StatusRefreshMs || changed) {
                 m_statusClock.Restart();
                 ReadCounts(c);
@@ -421,6 +436,17 @@ namespace Corvane2Managed.Gui
                 m_rateLost = counts[2];
                 m_rateClock.Restart();
             }
+        }
+
+        // The preview's frame, when the camera has a new one and acquires (as last seen by Poll).
+        void GrabIfNew()
+        {
+            ManagedCameraBase c = m_camera;
+            if (c == null || !m_state.Acquiring || m_state.State != Connection.Open)
+                return;
+            ulong frame = c.FrameCount;
+            if (frame != m_shownFrame && GrabPreview(c, frame))
+                m_shownFrame = frame;
         }
 
         bool GrabPreview(ManagedCameraBase c, ulong frameNumber)
