@@ -20,8 +20,6 @@ namespace {
 
 using namespace GuiTest;
 
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;  // the test X server's screen
-
 class ControlDialogLayout : public InXServer<> {
 protected:
     void SetUp() override
@@ -66,8 +64,10 @@ TEST_F(ControlDialogLayout, NoTextIsCutAndNoControlOverlapsOnAnyPage)
     const std::optional<ControlState> start = Probe(title, "startButton");
     ASSERT_TRUE(start);
     EXPECT_GE(start->screen.height, 24 * ScreenDpi() / 96) << "the Start button did not grow at " << ScreenDpi() << " dpi";
-    EXPECT_LE(window->width, kScreenWidth);
-    EXPECT_LE(window->height, kScreenHeight);
+    const ScreenSize screen = ServerScreenSize();
+    ASSERT_GT(screen.width, 0) << "the X server's screen size cannot be read";
+    EXPECT_LE(window->width, screen.width);
+    EXPECT_LE(window->height, screen.height);
     EXPECT_EQ(LayoutProblems(title, false), "") << "at the first size, " << ScreenDpi() << " dpi";
     EXPECT_EQ(LayoutProblems(title, true), "") << "at the minimum size, " << ScreenDpi() << " dpi";
     if (const char* shots = std::getenv("CORVANE2_GUI_SCREENSHOTS")) {
