@@ -1,7 +1,8 @@
 // The control dialog's layout at the test X server's resolution (this program runs once at each of
 // 96, 144 and 192 dpi: tests/gui/CMakeLists.txt), and its keyboard: on every page, at its first size and at its minimum size, no text is cut, no
-// control overlaps another or leaves its parent, and the window fits the screen; Tab reaches
-// every control of a page.
+// control overlaps another or leaves its parent, the window fits the screen and the text is drawn
+// at the screen's scale; Tab reaches every control of a page.
+#include "DialogLayout.h"
 #include "DialogProbe.h"
 
 #include <Corvane2/CameraControlDlg.h>
@@ -19,8 +20,6 @@
 namespace {
 
 using namespace GuiTest;
-
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;  // the test X server's screen
 
 class ControlDialogLayout : public InXServer<> {
 protected:
@@ -66,8 +65,26 @@ TEST_F(ControlDialogLayout, NoTextIsCutAndNoControlOverlapsOnAnyPage)
     const std::optional<ControlState> start = Probe(title, "startButton");
     ASSERT_TRUE(start);
     EXPECT_GE(start->screen.height, 24 * ScreenDpi() / 96) << "the Start button did not grow at " << ScreenDpi() << " dpi";
-    EXPECT_LE(window->width, kScreenWidth);
-    EXPECT_LE(window->height, kScreenHeight);
+    const ScreenSize screen = ServerScreenSize();
+    ASSERT_GT(screen.width, 0) << "the X server's screen size cannot be read";
+    EXPECT_LE(window->width, screen.width);
+    EXPECT_LE(window->height, screen.height);
+    // The text is drawn at the screen's scale: a caption's ink (the capital, the ascenders and the
+    // access key's underline of "Frame rate") is 9 pixels tall at 96 dpi, 13 and 17 at 144 and 192.
+    std::string error;
+    const std::optional<DialogLayout> layout = ReadLayout(*window, &error);
+    ASSERT_TRUE(layout) << error;
+    const LaidOutControl* caption = layout->Find("frameRateCaption");
+    ASSERT_NE(caption, nullptr);
+    // Once the page has drawn itself (a window is mapped black).
+    int ink = 0;
+    WaitUntil([&] {
+        const std::optional<Image> image =
+            Capture(*window, caption->bounds.x, caption->bounds.y, caption->bounds.width, caption->bounds.height);
+        ink = image ? InkHeight(*image) : 0;
+        return ink > 0 && ink < caption->bounds.height;
+    }, 5s);
+    EXPECT_GE(ink, 8 * ScreenDpi() / 96) << "the captions' text is drawn too small at " << ScreenDpi() << " dpi";
     EXPECT_EQ(LayoutProblems(title, false), "") << "at the first size, " << ScreenDpi() << " dpi";
     EXPECT_EQ(LayoutProblems(title, true), "") << "at the minimum size, " << ScreenDpi() << " dpi";
     if (const char* shots = std::getenv("CORVANE2_GUI_SCREENSHOTS")) {

@@ -410,7 +410,10 @@ namespace Corvane2GuiTest
             else
                 return null;
             var label = c as Label;
-            bool wraps = label != null && !label.AutoSize && c.Height >= 2 * c.Font.Height;
+            // A label wraps when it is two lines high: lines as drawn (a font scaled for the
+            // resolution has a Font.Height that counts the resolution twice).
+            int line = Math.Min(c.Font.Height, TextRenderer.MeasureText("Ag", c.Font).Height);
+            bool wraps = label != null && !label.AutoSize && c.Height >= 2 * line;
             Size room = new Size(Math.Max(1, c.ClientSize.Width - extra), int.MaxValue);
             TextFormatFlags flags = TextFormatFlags.NoPrefix | (wraps ? TextFormatFlags.WordBreak : TextFormatFlags.SingleLine);
             if (c is Button || c is CheckBox || c is RadioButton || c is Label && ((Label)c).UseMnemonic)

@@ -231,8 +231,10 @@ std::string Launch(std::string* error)
         *error = "no free display number for the X server";
         return {};
     }
+    const std::string screen = std::to_string(1280 * ScreenDpi() / 96) + "x" +
+                               std::to_string(1024 * ScreenDpi() / 96) + "x24";
     std::vector<std::string> args = {"Xvfb", ":" + std::to_string(reserved), "-displayfd", fd,
-                                     "-screen", "0", "1280x1024x24", "-dpi", std::to_string(ScreenDpi()),
+                                     "-screen", "0", screen, "-dpi", std::to_string(ScreenDpi()),
                                      "-nolisten", "tcp", "-noreset",
                                      "-auth", authorityPath};
     std::vector<char*> argv;
@@ -345,6 +347,21 @@ int ScreenDpi()
         std::abort();
     }
     return static_cast<int>(dpi);
+}
+
+ScreenSize ServerScreenSize()
+{
+    ScreenSize size;
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr) {
+        return size;
+    }
+    if (::Display* x = XOpenDisplay(name)) {
+        size.width = DisplayWidth(x, DefaultScreen(x));
+        size.height = DisplayHeight(x, DefaultScreen(x));
+        XCloseDisplay(x);
+    }
+    return size;
 }
 
 std::optional<Window> FindWindow(const std::string& title, Clock::duration timeout)

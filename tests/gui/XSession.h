@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 /// test processes running in parallel never share one. It has its own cookie and no TCP listener.
 /// It ends when this process ends (the kernel signals it), never before: the dialogs' X connection
 /// must not outlive the server, or Xlib ends the process with an I/O error.
+/// Its screen grows with the resolution, as a desktop's does: 1280x1024 pixels at 96 dpi, scaled
+/// by ScreenDpi()/96 (2560x2048 at 192 dpi).
 /// The server announces the resolution ScreenDpi() to its clients (Xft.dpi in RESOURCE_MANAGER,
 /// as xrdb sets it, and -dpi), before any dialog connects.
 /// Returns an empty string and fills *error when the server cannot be started.
@@ -32,6 +34,13 @@ std::string StartXServer(std::string* error);
 
 /// The resolution of the test X server: CORVANE2_GUI_DPI from the environment (48 to 480), else 96.
 int ScreenDpi();
+
+/// The size in pixels of the test X server's screen, as the server reports it (StartXServer must
+/// have succeeded); {0, 0} when it cannot be read.
+struct ScreenSize {
+    int width = 0, height = 0;
+};
+ScreenSize ServerScreenSize();
 
 /// A top-level window and its position on the screen (no window manager: no decorations).
 struct Window {

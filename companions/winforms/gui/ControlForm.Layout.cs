@@ -60,9 +60,9 @@ namespace Corvane2Managed.Gui
         void BuildLayout()
         {
             SuspendLayout();
-            // The toolkit's default font, which Mono draws at 11 pixels at every resolution (its
-            // Font.Height and DialogScale.Measure follow what is drawn); lengths scale (DialogScale.Px).
-            Font = Control.DefaultFont;
+            // The dialogs' font, drawn at the screen's scale (DialogScale.Font); lengths scale
+            // (DialogScale.Px) and line heights are measured from text (DialogScale.LineHeight).
+            Font = DialogScale.Font;
             AutoScaleMode = AutoScaleMode.None;
             FormBorderStyle = FormBorderStyle.Sizable;
             MaximizeBox = true;
@@ -346,7 +346,7 @@ namespace Corvane2Managed.Gui
         Size ButtonSize(Button b)
         {
             Size text = DialogScale.Measure(b.Text.Replace("&", ""), Font);
-            return new Size(Math.Max(DialogScale.Px(88), text.Width + DialogScale.Px(24)), DialogScale.FontHeight + DialogScale.Px(12));
+            return new Size(Math.Max(DialogScale.Px(88), text.Width + DialogScale.Px(24)), DialogScale.LineHeight(Font) + DialogScale.Px(12));
         }
 
         int Margin8 { get { return DialogScale.Px(8); } }
@@ -363,7 +363,8 @@ namespace Corvane2Managed.Gui
 
         int BottomHeight()
         {
-            return Math.Max(m_close.Height > 0 ? ButtonSize(m_close).Height : 0, StatusLines * DialogScale.FontHeight + DialogScale.Px(4));
+            return Math.Max(m_close.Height > 0 ? ButtonSize(m_close).Height : 0,
+                            DialogScale.BoxHeight(m_status, StatusLines * DialogScale.LineHeight(Font) + DialogScale.Px(4)));
         }
 
         Size MinimumClientSize()
@@ -372,9 +373,9 @@ namespace Corvane2Managed.Gui
             int pageWidth = SettingsWidth() - DialogScale.Px(12);
             foreach (PageRows rows in m_rows)
                 pagesHeight = Math.Max(pagesHeight, rows.PreferredHeight(pageWidth));
-            int tabs = DialogScale.FontHeight + DialogScale.Px(14);
+            int tabs = DialogScale.LineHeight(Font) + DialogScale.Px(14);
             int m = Margin8;
-            int previewSide = DialogScale.Px(240) + 3 * (DialogScale.FontHeight + DialogScale.Px(6));
+            int previewSide = DialogScale.Px(240) + 3 * (DialogScale.LineHeight(Font) + DialogScale.Px(6));
             int width = m + DialogScale.Px(240) + m + SettingsWidth() + m;
             int buttons = ButtonSize(m_reconnect).Width + ButtonSize(m_close).Width + m;
             width = Math.Max(width, m + DialogScale.Px(240) + m + buttons + m);
@@ -422,13 +423,13 @@ namespace Corvane2Managed.Gui
             int height = bottomY - m - top;
             m_pages.Bounds = new Rectangle(client.Width - m - settingsWidth, top, settingsWidth, height);
             int previewWidth = m_pages.Left - m - m;
-            int line = DialogScale.FontHeight + DialogScale.Px(6);
+            int line = DialogScale.LineHeight(Font) + DialogScale.Px(6);
             Size radio = new Size(DialogScale.Measure("1:1", Font).Width + DialogScale.Px(28), line);
             Size fitRadio = new Size(DialogScale.Measure("Fit", Font).Width + DialogScale.Px(28), line);
             m_fit.Bounds = new Rectangle(m, top, fitRadio.Width, line);
             m_actual.Bounds = new Rectangle(m_fit.Right + m, top, radio.Width, line);
             m_pixelValue.Bounds = new Rectangle(m_actual.Right + m, top, Math.Max(1, m + previewWidth - m_actual.Right - m), line);
-            int infoHeight = 2 * DialogScale.FontHeight + DialogScale.Px(4);
+            int infoHeight = 2 * DialogScale.LineHeight(Font) + DialogScale.Px(4);
             int previewTop = top + line + DialogScale.Px(4);
             int previewHeight = Math.Max(DialogScale.Px(40), bottomY - m - 2 * (infoHeight + DialogScale.Px(2)) - previewTop);
             m_preview.Bounds = new Rectangle(m, previewTop, previewWidth, previewHeight);
@@ -580,12 +581,12 @@ namespace Corvane2Managed.Gui
             return width;
         }
 
-        int LineHeight { get { return DialogScale.FontHeight + DialogScale.Px(10); } }
+        int LineHeight { get { return DialogScale.LineHeight(Font) + DialogScale.Px(10); } }
 
         Size ButtonSize(Button b)
         {
             Size text = DialogScale.Measure(b.Text.Replace("&", ""), Font);
-            return new Size(Math.Max(DialogScale.Px(88), text.Width + DialogScale.Px(24)), DialogScale.FontHeight + DialogScale.Px(12));
+            return new Size(Math.Max(DialogScale.Px(88), text.Width + DialogScale.Px(24)), DialogScale.LineHeight(Font) + DialogScale.Px(12));
         }
 
         internal int PreferredWidth()
@@ -622,7 +623,7 @@ namespace Corvane2Managed.Gui
             int room = Math.Max(1, width - DialogScale.Px(8));
             int single = DialogScale.Measure(message.Text, Font).Width;
             int lines = single <= room ? 1 : (single + room - 1) / room + 1;
-            return lines * (DialogScale.FontHeight + DialogScale.Px(1)) + DialogScale.Px(4);
+            return lines * (DialogScale.LineHeight(Font) + DialogScale.Px(1)) + DialogScale.Px(4);
         }
 
         void Arrange()
@@ -646,9 +647,13 @@ namespace Corvane2Managed.Gui
                 if (row.Editor != null) {
                     int editorWidth = Math.Min(EditorWidth(row), Math.Max(DialogScale.Px(40), inner - captionWidth));
                     int h = LineHeight;
+                    // Text and combo boxes are as high as their font makes them.
                     int editorHeight = row.Editor is Label ? h : Math.Min(h, row.Editor.PreferredSize.Height);
                     if (row.Editor is ValueBox || row.Editor is TextBox)
-                        editorHeight = DialogScale.FontHeight + DialogScale.Px(8);
+                        editorHeight = DialogScale.BoxHeight((TextBoxBase)row.Editor, DialogScale.LineHeight(Font) + DialogScale.Px(8));
+                    else if (row.Editor is ComboBox)
+                        editorHeight = row.Editor.PreferredSize.Height;
+                    h = Math.Max(h, editorHeight);
                     if (place) {
                         row.Caption.Bounds = new Rectangle(m + scroll.X, y + scroll.Y, captionWidth, h);
                         int ex = m + captionWidth;
@@ -689,7 +694,7 @@ namespace Corvane2Managed.Gui
                     }
                     y += h + (h > 0 ? DialogScale.Px(4) : 0);
                 } else {
-                    int h = row.Slider ? DialogScale.FontHeight + DialogScale.Px(16) : LineHeight;
+                    int h = row.Slider ? DialogScale.LineHeight(Font) + DialogScale.Px(16) : LineHeight;
                     if (place)
                         row.Full.Bounds = new Rectangle(m + scroll.X, y + scroll.Y, inner, h);
                     y += h + DialogScale.Px(2);

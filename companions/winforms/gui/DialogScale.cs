@@ -3,7 +3,9 @@
 // resolution, while Font.Height and the controls built on it (list rows, text boxes) use the
 // resolution: the dialogs' font is made P * Factor points so that text is drawn at the size the
 // screen asks for, and their layout is computed from text measured with TextRenderer (which
-// measures as it draws) and FontHeight, never from the scaled font's Font.Height.
+// measures as it draws; LineHeight), never from the scaled font's Font.Height. Text boxes and combo
+// boxes size themselves from Font.Height: they are given the height they take (BoxHeight, and a
+// combo box's PreferredSize).
 using System;
 using System.Drawing;
 using System.Windows.Forms;
@@ -51,13 +53,21 @@ namespace Corvane2Managed.Gui
             }
         }
 
-        /// <summary>The height of a line of text at this scale, for rows and boxes laid out around
-        /// text: Font.Height of the default control font, which Mono computes at the screen's
-        /// resolution (13 pixels at 96 dpi, 20 at 144, 26 at 192; the scaled font's own Font.Height
-        /// counts the resolution twice).</summary>
-        internal static int FontHeight
+        /// <summary>The height of a line of text in font, measured as it is drawn, for rows and
+        /// boxes laid out around text: the measured height less the toolkit's one pixel (at 96
+        /// dpi) of padding below it (13 pixels at 96 dpi for the dialogs' font, as the lines are
+        /// spaced).</summary>
+        internal static int LineHeight(Font font)
         {
-            get { return Control.DefaultFont.Height; }
+            return Measure("Ag", font).Height - Px(1);
+        }
+
+        /// <summary>A text box's height: wanted, or more where the box takes more (the toolkit's
+        /// text box sizes itself and lays its lines out by its font's Font.Height, which counts the
+        /// resolution twice for the dialogs' font).</summary>
+        internal static int BoxHeight(TextBoxBase box, int wanted)
+        {
+            return Math.Max(wanted, Math.Max(box.PreferredHeight, box.Font.Height + 2));
         }
 
         /// <summary>A length given for 96 dpi, in pixels of this screen.</summary>

@@ -693,7 +693,10 @@ namespace Corvane2Managed.Gui
                 return;
             int m = DialogScale.Px(8), gap = DialogScale.Px(6);
             int width = Math.Max(DialogScale.Px(120), ClientSize.Width - 2 * m);
-            int line = DialogScale.FontHeight + DialogScale.Px(8);
+            // A row of editors is as high as its text and its boxes need.
+            int line = Math.Max(DialogScale.LineHeight(Font) + DialogScale.Px(8),
+                                Math.Max(Math.Max(m_visibility.PreferredSize.Height, m_entries.PreferredSize.Height),
+                                         Math.Max(DialogScale.BoxHeight(m_search, 0), DialogScale.BoxHeight(m_value, 0)) + DialogScale.Px(2)));
             int y = m;
             int caption = DialogScale.Measure("Visibility", Font).Width + DialogScale.Px(6);
             int searchCaption = DialogScale.Measure("Search", Font).Width + DialogScale.Px(6);
@@ -708,10 +711,10 @@ namespace Corvane2Managed.Gui
             y += line + gap;
 
             // The editor's part, from the bottom up: description, message, access, slider, editor, name.
-            int descriptionHeight = 3 * DialogScale.FontHeight + DialogScale.Px(4);
-            int messageHeight = 2 * DialogScale.FontHeight + DialogScale.Px(2);
-            int textLine = DialogScale.FontHeight + DialogScale.Px(4);
-            int editorsHeight = textLine + gap + line + gap + (m_slider.Visible ? DialogScale.FontHeight + DialogScale.Px(16) + gap : 0) +
+            int descriptionHeight = DialogScale.BoxHeight(m_description, 3 * DialogScale.LineHeight(Font) + DialogScale.Px(4));
+            int messageHeight = DialogScale.BoxHeight(m_message, 2 * DialogScale.LineHeight(Font) + DialogScale.Px(2));
+            int textLine = DialogScale.BoxHeight(m_name, DialogScale.LineHeight(Font) + DialogScale.Px(4));
+            int editorsHeight = textLine + gap + line + gap + (m_slider.Visible ? DialogScale.LineHeight(Font) + DialogScale.Px(16) + gap : 0) +
                                 textLine + gap + messageHeight + gap + descriptionHeight;
             int bottom = Math.Max(y + DialogScale.Px(60) + gap + editorsHeight, ClientSize.Height - m);
             int treeHeight = bottom - editorsHeight - gap - y;
@@ -723,14 +726,14 @@ namespace Corvane2Managed.Gui
             int editorHeight = line - DialogScale.Px(2);
             foreach (Control editor in new Control[] { m_value, m_entries, m_check, m_execute }) {
                 int w = editor == m_execute ? Math.Max(DialogScale.Px(88), DialogScale.Measure("Execute", Font).Width + DialogScale.Px(24)) : editorWidth;
-                int h = editor == m_entries ? m_entries.PreferredSize.Height : editor == m_execute ? DialogScale.FontHeight + DialogScale.Px(12) : editorHeight;
+                int h = editor == m_entries ? m_entries.PreferredSize.Height : editor == m_execute ? DialogScale.LineHeight(Font) + DialogScale.Px(12) : editorHeight;
                 editor.Bounds = new Rectangle(m, y + (line - h) / 2, Math.Min(w, width), h);
             }
             int rangeX = m + editorWidth + gap;
             m_range.Bounds = new Rectangle(rangeX, y + (line - textLine) / 2, Math.Max(DialogScale.Px(20), m + width - rangeX), textLine);
             y += line + gap;
             if (m_slider.Visible) {
-                m_slider.Bounds = new Rectangle(m, y, width, DialogScale.FontHeight + DialogScale.Px(16));
+                m_slider.Bounds = new Rectangle(m, y, width, DialogScale.LineHeight(Font) + DialogScale.Px(16));
                 y += m_slider.Height + gap;
             }
             m_access.Bounds = new Rectangle(m, y, width, textLine);

@@ -163,7 +163,7 @@ namespace Corvane2Managed.Gui
                 g.DrawImageUnscaled(m_bitmap, m_frame.Place.X, m_frame.Place.Y);
             if (ShowsRegion) {
                 Rectangle r = RegionOnScreen(m_region);
-                using (var pen = new Pen(Color.Gold, Math.Max(1, DialogScale.FontHeight / 8))) {
+                using (var pen = new Pen(Color.Gold, Math.Max(1, DialogScale.LineHeight(Font) / 8))) {
                     g.DrawRectangle(pen, r.X, r.Y, Math.Max(1, r.Width - 1), Math.Max(1, r.Height - 1));
                     int k = HandleSize(r);
                     if (m_regionEditable)
@@ -171,7 +171,7 @@ namespace Corvane2Managed.Gui
                 }
             }
             if (!HasPicture && m_caption.Length > 0) {
-                Rectangle inside = Rectangle.Inflate(ClientRectangle, -DialogScale.FontHeight, -DialogScale.FontHeight);
+                Rectangle inside = Rectangle.Inflate(ClientRectangle, -DialogScale.LineHeight(Font), -DialogScale.LineHeight(Font));
                 TextRenderer.DrawText(g, m_caption, Font, inside, ForeColor,
                                       TextFormatFlags.HorizontalCenter | TextFormatFlags.VerticalCenter |
                                       TextFormatFlags.WordBreak);
@@ -180,7 +180,7 @@ namespace Corvane2Managed.Gui
 
         int HandleSize(Rectangle onScreen)
         {
-            return Math.Max(6, Math.Min(DialogScale.FontHeight, Math.Min(onScreen.Width, onScreen.Height) / 3));
+            return Math.Max(6, Math.Min(DialogScale.LineHeight(Font), Math.Min(onScreen.Width, onScreen.Height) / 3));
         }
 
         protected override void OnMouseDown(MouseEventArgs e)
