@@ -46,7 +46,6 @@ using Corvane2Bench::UdpDatagramsSent;
 using namespace Corvane2Camera;
 
 constexpr int kRounds = 9;
-constexpr long long kMs = 1000000;
 
 double Median(std::vector<double> values)
 {
@@ -100,7 +99,7 @@ void Measure(const std::string& name, Work work, bool trips = true)
         if (fewest < 0 || n < fewest)
             fewest = n;
     }
-    Row(name.c_str(), Median(times) / kMs, "ms");
+    Row(name.c_str(), Median(times), "ns");
     if (trips)
         Row((name + "/round_trips").c_str(), static_cast<double>(fewest), "requests");
 }
@@ -139,7 +138,7 @@ void Bench(const std::string& label, const std::string& address)
         const long long datagrams = UdpDatagramsSent();
         const long long start = Now();
         tree();
-        Row((p + "tree_first").c_str(), static_cast<double>(Now() - start) / kMs, "ms");
+        Row((p + "tree_first").c_str(), static_cast<double>(Now() - start), "ns");
         Row((p + "tree_first/round_trips").c_str(), static_cast<double>((UdpDatagramsSent() - datagrams) / 2), "requests");
     }
     std::vector<std::string> names;
@@ -189,8 +188,8 @@ void Bench(const std::string& label, const std::string& address)
         features.push_back(ArvTool(address, "features"));
         all.push_back(ArvTool(address, "values"));
     }
-    Row((p + "arv_tool_features").c_str(), Median(features) / kMs, "ms");
-    Row((p + "arv_tool_values").c_str(), Median(all) / kMs, "ms");
+    Row((p + "arv_tool_features").c_str(), Median(features), "ns");
+    Row((p + "arv_tool_values").c_str(), Median(all), "ns");
 }
 
 } // namespace
