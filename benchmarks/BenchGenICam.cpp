@@ -33,8 +33,10 @@
 #include <Corvane2Camera/Cameras.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
+#include <X11/extensions/XTest.h>
+#endif
 
 #include <poll.h>
 #include <signal.h>
