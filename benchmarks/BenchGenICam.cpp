@@ -13,10 +13,15 @@
 //     per frame as in the dialog's rounds), in interleaved rounds, medians;
 //   - polling: control requests (GVCP round trips, UDP datagrams sent in the namespace / 2) per
 //     second while the dialog is shown on the open camera without acquiring, with each of its
-//     pages selected in turn, against the camera open with no dialog (the library's heartbeat).
+//     pages selected in turn, against the camera open with no dialog (the library's heartbeat);
+//   - the "All features" page: time from the click on its tab to the page painted with its tree
+//     filled (the last DAMAGE rectangle inside the tab control before the screen there stays
+//     quiet, the tree then holding the camera's features), the first time after Open and the
+//     median of rounds switching away and back; on the fake camera with its stock GenICam file
+//     and on one started here on 127.0.0.3 with CORVANE2_FEATURE_XML (if set).
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh. Needs DISPLAY, xdotool and
 // the private network. Arguments, if any, choose the parts after the GrabFrame figures: mono8,
-// mono16, bayer_rg8, polling.
+// mono16, bayer_rg8, polling, all_features.
 #include "BenchClock.h"
 #include "BenchNetwork.h"
 #include "ControlDialogLayout.h"
@@ -29,12 +34,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
+#include <X11/extensions/XTest.h>
+#endif
 
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -418,11 +428,191 @@ void Polling(Watch& s, Corvane2::CameraBase& camera)
     camera.Close();
 }
 
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
+constexpr int kPaintRounds = 5;
+constexpr long long kQuietMs = 300;        // no DAMAGE this long inside the area: painted
+constexpr long long kPaintTimeoutMs = 10000;
+
+// A click at the screen point through XTest on this connection, so that the clock starts when
+// the server has the click (no helper process in between). Returns Now() at that moment.
+long long ClickNow(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, 0);
+    XSync(display, False);
+    poll(nullptr, 0, 50);  // the pointer is over the tab before the button goes down
+    const long long t0 = Now();
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    return t0;
+}
+
+// Time (ns) from t0 to the last DAMAGE rectangle inside the area before kQuietMs without any;
+// -1 when nothing was painted within kPaintTimeoutMs.
+long long PaintedAfter(Watch& s, long long t0)
+{
+    long long last = -1;
+    const long long end = t0 + kPaintTimeoutMs * kMs;
+    while (Now() < end) {
+        while (XPending(s.display) > 0) {
+            XEvent event;
+            XNextEvent(s.display, &event);
+            if (event.type != s.damageEvent + XDamageNotify)
+                continue;
+            const XRectangle& r = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+            if (r.x + r.width > s.area.x && r.x < s.area.x + s.area.width && r.y + r.height > s.area.y &&
+                r.y < s.area.y + s.area.height)
+                last = Now();
+        }
+        if (last >= 0 && Now() - last >= kQuietMs * kMs)
+            return last - t0;
+        pollfd fd{ConnectionNumber(s.display), POLLIN, 0};
+        poll(&fd, 1, 1);
+    }
+    return -1;
+}
+
+// The feature tree's nodes that are features or categories (not a placeholder line).
+std::size_t FeatureNodes()
+{
+    std::size_t count = 0;
+    for (const GuiTest::TreeNodeState& node : GuiTest::TreeNodes(kTitle, "featureTree"))
+        if (!node.name.empty())
+            ++count;
+    return count;
+}
+
+// Clicks the tab and waits for the page painted with its tree filled; ns from the click.
+double AllFeaturesPainted(Watch& s, int tab)
+{
+    const std::optional<GuiTest::Rect> r = GuiTest::TabRect(kTitle, "settings", tab);
+    if (!r) {
+        std::fprintf(stderr, "bench-genicam: no \"All features\" tab\n");
+        std::exit(1);
+    }
+    const long long t0 = ClickNow(s.display, r->x + r->width / 2, r->y + r->height / 2);
+    long long painted = PaintedAfter(s, t0);
+    // Painted while the tree still said it was reading: until it is filled and painted again.
+    while (painted >= 0 && FeatureNodes() == 0) {
+        const long long more = PaintedAfter(s, t0 + painted);
+        painted = more < 0 ? -1 : painted + more;
+    }
+    if (painted < 0) {
+        const std::vector<GuiTest::TreeNodeState> shown = GuiTest::TreeNodes(kTitle, "featureTree");
+        std::fprintf(stderr, "bench-genicam: the \"All features\" page was not painted with its tree filled (it shows \"%s\")\n",
+                     shown.empty() ? "" : shown.front().text.c_str());
+        std::exit(1);
+    }
+    return static_cast<double>(painted);
+}
+
+// The "All features" page on the open camera with the dialog shown on its first page: the first
+// click after Open, then rounds switching to the first page and back.
+void AllFeatures(Watch& s, Corvane2::CameraBase& camera, const char* which)
+{
+    OpenAgain(s, camera);
+    camera.StartAcquisition();  // whatever an earlier part left streaming ends
+    camera.StopAcquisition();
+    // An earlier part's dialog, closed, may still be listed for a moment: the probe and the
+    // clicks must reach this one.
+    Area window;
+    for (int attempt = 0; attempt < 10 && FindWindow(kTitle, &window, 500); ++attempt)
+        PumpFor(s, 300);
+    Corvane2::CameraControlDlg dialog;
+    dialog.SetTitle(kTitle);
+    dialog.Connect(&camera);
+    dialog.Show();
+    if (!FindWindow(kTitle, &window, 20000)) {
+        std::fprintf(stderr, "bench-genicam: the control dialog was not shown\n");
+        std::exit(1);
+    }
+    PumpFor(s, 1500);  // opened, the first page's values read
+    int tab = -1;
+    std::istringstream tabs(GuiTest::TabTexts(kTitle, "settings"));
+    std::string text;
+    for (int index = 0; std::getline(tabs, text); ++index)
+        if (text == "All features")
+            tab = index;
+    const std::optional<GuiTest::ControlState> settings = GuiTest::Probe(kTitle, "settings");
+    if (tab < 0 || !settings) {
+        std::fprintf(stderr, "bench-genicam: the dialog has no \"All features\" page\n");
+        std::exit(1);
+    }
+    // The dialog opens on the page chosen last (an earlier part's may have been this one).
+    if (!GuiTest::ClickTab(kTitle, "settings", 0)) {
+        std::fprintf(stderr, "bench-genicam: cannot select the first page\n");
+        std::exit(1);
+    }
+    PumpFor(s, 1000);
+    s.area = {settings->screen.x, settings->screen.y, settings->screen.width, settings->screen.height};
+    const double first = AllFeaturesPainted(s, tab);
+    const std::size_t nodes = FeatureNodes();
+    std::vector<double> again;
+    for (int round = 0; round < kPaintRounds; ++round) {
+        if (!GuiTest::ClickTab(kTitle, "settings", 0)) {
+            std::fprintf(stderr, "bench-genicam: cannot select the first page\n");
+            std::exit(1);
+        }
+        PumpFor(s, 1000);
+        again.push_back(AllFeaturesPainted(s, tab));
+    }
+    s.area = Area{};
+    std::fprintf(stderr, "all features, %s: %zu nodes, first %.1f ms, again", which, nodes, first / 1e6);
+    for (double t : again)
+        std::fprintf(stderr, " %.1f", t / 1e6);
+    std::fprintf(stderr, " ms\n");
+    const std::string p = std::string("genicam/all_features/") + which + "/";
+    Row((p + "first_painted").c_str(), first, "ns");
+    Row((p + "painted").c_str(), Median(again), "ns");
+    Row((p + "nodes").c_str(), static_cast<double>(nodes), "nodes");
+    dialog.Hide();
+    dialog.Disconnect();
+    camera.Close();
+    PumpFor(s, 200);
+}
+
+// A fake camera with the project's own GenICam file on 127.0.0.3, found by a second search.
+void AllFeaturesOwn(Watch& s, const char* xml)
+{
+    std::vector<std::string> args = {"arv-fake-gv-camera-0.8", "-i", "127.0.0.3", "-s", "C2-BENCH-ALLF", "-g", xml};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "bench-genicam: cannot start arv-fake-gv-camera-0.8\n");
+        std::exit(1);
+    }
+    PumpFor(s, 500);
+    Corvane2Camera::DiscoverCameras(5000);
+    Corvane2::CameraBase* own = nullptr;
+    for (std::size_t i = 0; i < Corvane2Camera::CameraCount(); ++i)
+        if (std::string("127.0.0.3") == Corvane2Camera::CameraAddress(Corvane2Camera::CameraAt(i)))
+            own = Corvane2Camera::CameraAt(i);
+    if (own == nullptr) {
+        std::fprintf(stderr, "bench-genicam: no camera found at 127.0.0.3 (tools/private-network --address 127.0.0.3)\n");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::exit(1);
+    }
+    AllFeatures(s, *own, "own");
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Arguments: the parts to run (mono8, mono16, bayer_rg8, polling); all without any.
+    // Arguments: the parts to run (mono8, mono16, bayer_rg8, polling, all_features); all without any.
     auto wanted = [&](const char* part) {
         if (argc < 2)
             return true;
@@ -527,6 +717,15 @@ int main(int argc, char** argv)
         camera->StopAcquisition();
         Row("genicam/grab_per_megabyte", Median(perMegabyte), "ns");
 
+        // First of the dialog parts: a later dialog on the same camera object shows "Not
+        // connected." on this page.
+#ifdef CORVANE2_BENCH_DIALOG_PROBE
+        if (wanted("all_features")) {
+            AllFeatures(s, *camera, "stock");
+            if (const char* xml = std::getenv("CORVANE2_FEATURE_XML"))
+                AllFeaturesOwn(s, xml);
+        }
+#endif
         for (const Stream& stream : kStreams)
             if (wanted(stream.name))
                 PreviewAgainstViewer(s, *camera, stream);

@@ -275,6 +275,13 @@ Format page | genicam/polling/page/format/requests_per_second | /s | camera open
 I/O page | genicam/polling/page/i_o/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
 Device page | genicam/polling/page/device/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
 All features page | genicam/polling/page/all_features/requests_per_second | /s | camera open, no dialog | genicam/polling/camera_only/requests_per_second |
+## All features page: click on its tab to the page painted with its tree filled (last DAMAGE in the tab control before 300 ms quiet)
+First time after Open, stock | genicam/all_features/stock/first_painted | ms | - | - |
+Again, median of 5 rounds, stock | genicam/all_features/stock/painted | ms | - | - |
+Tree nodes shown, stock | genicam/all_features/stock/nodes | nodes | - | - |
+First time after Open, own | genicam/all_features/own/first_painted | ms | - | - |
+Again, median of 5 rounds, own | genicam/all_features/own/painted | ms | - | - |
+Tree nodes shown, own | genicam/all_features/own/nodes | nodes | - | - |
 ## Feature model: the fake camera's own GenICam file (stock) and tests/camera/data/FeatureCamera.xml (own)
 Tree metadata, every feature, stock | features/stock/tree | ms | arv-tool-0.8 features (whole run) | features/stock/arv_tool_features |
 Tree metadata, control requests, stock | features/stock/tree/round_trips | requests | - | - |
@@ -340,6 +347,7 @@ function show(v, unit) {
     if (unit == "fps") return sprintf("%.1f fps", v)
     if (unit == "/s") return sprintf("%.1f /s", v)
     if (unit == "requests") return sprintf("%.2f", v)
+    if (unit == "nodes") return sprintf("%.0f", v)
     if (v >= 100) return sprintf("%.0f ns", v)
     return sprintf("%.1f ns", v)
 }
