@@ -193,6 +193,42 @@ std::string XmlName(const testing::TestParamInfo<std::string>& info) { return St
 INSTANTIATE_TEST_SUITE_P(GenICam, FeatureTreePage, testing::Values(std::string(), std::string(CORVANE2_FEATURE_XML)),
                          XmlName);
 
+// A second dialog on the same camera, after the first has let it go and the application has opened
+// the camera itself, lists the tree again (the camera library keeps one feature model per camera,
+// across Close and Open).
+TEST_P(FeatureTreePage, ASecondDialogOnTheSameCameraListsTheTreeAgain)
+{
+    LetGo();
+    // The application opens the camera itself this time: the dialog takes it as it is.
+    ASSERT_EQ(camera->Open(), CameraStatus::Ok);
+    title = UniqueTitle();
+    dialog = std::make_unique<Corvane2::CameraControlDlg>();
+    dialog->SetTitle(title.c_str());
+    dialog->Connect(camera);
+    dialog->Show();
+    ASSERT_TRUE(FindWindow(title, 20s)) << "no window within 20 s";
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<ControlState> start = Probe(title, "startButton");
+        return start && start->enabled;
+    }, 10s)) << "the camera did not open again: " << TextOf(title, "statusValue");
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Probe(title, kTree).value_or(ControlState{}).visible)
+            return true;
+        EXPECT_TRUE(ClickTab(title, "settings", kAllFeaturesTab)) << "no All features tab";
+        std::this_thread::sleep_for(300ms);
+        return false;
+    }, 5s)) << "the All features page is not shown";
+    EXPECT_TRUE(WaitUntil([&] { return Shown("Width").has_value(); }, 10s))
+        << "the second dialog's tree never listed Width; it shows: "
+        << (TreeNodes(title, kTree).empty() ? std::string("nothing") : TreeNodes(title, kTree).front().text);
+    // The dialog leaves the camera it did not open as it is; the application closes it.
+    dialog->Hide();
+    dialog->Disconnect();
+    dialog.reset();
+    EXPECT_TRUE(camera->IsOpen());
+    camera->Close();
+}
+
 TEST_P(FeatureTreePage, ListsTheCategoriesAndFeaturesOfEachVisibility)
 {
     // What the model offers at each level: every feature but the categories (and the Invisible).
