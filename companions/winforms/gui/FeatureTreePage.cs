@@ -127,7 +127,6 @@ namespace Corvane2Managed.Gui
             m_message = ReadOnlyText("featureMessage", true);
             m_message.ForeColor = Color.DarkRed;
             m_description = ReadOnlyText("featureDescription", true);
-            m_description.ScrollBars = ScrollBars.Vertical;
 
             Controls.AddRange(new Control[] {
                 m_visibilityCaption, m_visibility, m_searchCaption, m_search, m_tree, m_name, m_value, m_entries,
@@ -622,6 +621,7 @@ namespace Corvane2Managed.Gui
                               info.Visibility + ")";
                 string description = info.Description.Length > 0 ? info.Description : info.ToolTip;
                 m_description.Text = description;
+                ShowDescriptionScrollBar();
                 string reason;
                 bool grey = Greyed(row, out reason);
                 bool known = row != null && (row.State != null || row.ReadStatus == CameraStatus.Ok);
@@ -741,6 +741,16 @@ namespace Corvane2Managed.Gui
             m_message.Bounds = new Rectangle(m, y, width, messageHeight);
             y += messageHeight + gap;
             m_description.Bounds = new Rectangle(m, y, width, descriptionHeight);
+            ShowDescriptionScrollBar();
+        }
+
+        // The description's scroll bar only when its text is longer than the box.
+        void ShowDescriptionScrollBar()
+        {
+            int needed = DialogScale.MeasureWrapped(m_description.Text, Font, Math.Max(1, m_description.ClientSize.Width)).Height;
+            ScrollBars wanted = m_description.Text.Length > 0 && needed > m_description.Height ? ScrollBars.Vertical : ScrollBars.None;
+            if (m_description.ScrollBars != wanted)
+                m_description.ScrollBars = wanted;
         }
     }
 }
