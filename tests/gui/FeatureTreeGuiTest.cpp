@@ -62,12 +62,19 @@ protected:
         InXServer::SetUp();
         if (HasFatalFailure())
             return;
-        title = UniqueTitle();
         fake = std::make_unique<FakeCamera>(kAddress, "C2-GUI-TREE",
                                             Ours() ? std::vector<std::string>{"-g", GetParam()} : std::vector<std::string>{});
         ASSERT_TRUE(fake->Start());
         camera = Corvane2Camera::AddGigECamera(kAddress);
         ASSERT_NE(camera, nullptr);
+        ShowTree();
+    }
+
+    // A new dialog on the camera, shown on its All features page once the camera is open, with
+    // the tree listing Width.
+    void ShowTree()
+    {
+        title = UniqueTitle();
         dialog = std::make_unique<Corvane2::CameraControlDlg>();
         dialog->SetTitle(title.c_str());
         dialog->Connect(camera);
@@ -85,7 +92,9 @@ protected:
             std::this_thread::sleep_for(300ms);
             return false;
         }, 5s)) << "the All features page is not shown";
-        ASSERT_TRUE(WaitUntil([&] { return Shown("Width").has_value(); }, 10s)) << "the tree never listed Width";
+        ASSERT_TRUE(WaitUntil([&] { return Shown("Width").has_value(); }, 10s))
+            << "the tree never listed Width; it shows: "
+            << (TreeNodes(title, kTree).empty() ? std::string("nothing") : TreeNodes(title, kTree).front().text);
     }
 
     void TearDown() override { LetGo(); }
@@ -201,26 +210,9 @@ TEST_P(FeatureTreePage, ASecondDialogOnTheSameCameraListsTheTreeAgain)
     LetGo();
     // The application opens the camera itself this time: the dialog takes it as it is.
     ASSERT_EQ(camera->Open(), CameraStatus::Ok);
-    title = UniqueTitle();
-    dialog = std::make_unique<Corvane2::CameraControlDlg>();
-    dialog->SetTitle(title.c_str());
-    dialog->Connect(camera);
-    dialog->Show();
-    ASSERT_TRUE(FindWindow(title, 20s)) << "no window within 20 s";
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::optional<ControlState> start = Probe(title, "startButton");
-        return start && start->enabled;
-    }, 10s)) << "the camera did not open again: " << TextOf(title, "statusValue");
-    ASSERT_TRUE(WaitUntil([&] {
-        if (Probe(title, kTree).value_or(ControlState{}).visible)
-            return true;
-        EXPECT_TRUE(ClickTab(title, "settings", kAllFeaturesTab)) << "no All features tab";
-        std::this_thread::sleep_for(300ms);
-        return false;
-    }, 5s)) << "the All features page is not shown";
-    EXPECT_TRUE(WaitUntil([&] { return Shown("Width").has_value(); }, 10s))
-        << "the second dialog's tree never listed Width; it shows: "
-        << (TreeNodes(title, kTree).empty() ? std::string("nothing") : TreeNodes(title, kTree).front().text);
+    ShowTree();
+    if (HasFatalFailure())
+        return;
     // The dialog leaves the camera it did not open as it is; the application closes it.
     dialog->Hide();
     dialog->Disconnect();
