@@ -13,7 +13,7 @@
 //     round trips.
 // Prints "<name> TAB <value> TAB <unit>" rows for run-benchmarks.sh.
 #include "BenchClock.h"
-#include "BenchNetwork.h"
+#include "../tests/support/NetworkCounters.h"
 
 #include <Corvane2Camera/Cameras.h>
 #include <Corvane2Camera/Features.h>
@@ -42,7 +42,7 @@ using Corvane2::CameraBase;
 using Corvane2::CameraStatus;
 using Corvane2Bench::Now;
 using Corvane2Bench::Row;
-using Corvane2Bench::UdpDatagramsSent;
+using Corvane2Test::UdpDatagramsSent;
 using namespace Corvane2Camera;
 
 constexpr int kRounds = 9;

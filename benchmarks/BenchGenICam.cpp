@@ -23,7 +23,7 @@
 // the private network. Arguments, if any, choose the parts after the GrabFrame figures: mono8,
 // mono16, bayer_rg8, polling, all_features.
 #include "BenchClock.h"
-#include "BenchNetwork.h"
+#include "../tests/support/NetworkCounters.h"
 #include "ControlDialogLayout.h"
 #ifdef CORVANE2_BENCH_DIALOG_PROBE
 #include "DialogProbe.h"
@@ -69,9 +69,9 @@ using Corvane2Bench::kPreviewWidth;
 using Corvane2Bench::kPreviewX;
 using Corvane2Bench::kPreviewY;
 using Corvane2Bench::Now;
-using Corvane2Bench::LoopbackBytesSent;
+using Corvane2Test::LoopbackBytesSent;
 using Corvane2Bench::Row;
-using Corvane2Bench::UdpDatagramsSent;
+using Corvane2Test::UdpDatagramsSent;
 
 constexpr long long kMs = 1000000;
 constexpr const char* kTitle = "corvane2 bench genicam";

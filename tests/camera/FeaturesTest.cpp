@@ -2,6 +2,7 @@
 // GenICam file and with the project's own (tests/camera/data/FeatureCamera.xml), read back
 // independently with arv-tool-0.8. Runs through tools/private-network only.
 #include "FakeCameras.h"
+#include "../support/NetworkCounters.h"
 
 #include <Corvane2Camera/Cameras.h>
 #include <Corvane2Camera/Features.h>
@@ -27,27 +28,11 @@ using Corvane2::CameraBase;
 using Corvane2::CameraStatus;
 using Corvane2Test::FakeCamera;
 using Corvane2Test::ReadWithArvTool;
+using Corvane2Test::UdpDatagramsSent;
 using Corvane2Test::WriteWithArvTool;
 using namespace Corvane2Camera;
 
 constexpr const char* kAddress = "127.0.0.2";
-
-/// UDP datagrams sent in this network namespace so far (the camera's answers included: one
-/// control round trip is two datagrams).
-long long UdpDatagramsSent() {
-    std::ifstream snmp("/proc/net/snmp");
-    std::string header, values;
-    while (std::getline(snmp, header) && std::getline(snmp, values)) {
-        if (header.rfind("Udp:", 0) != 0)
-            continue;
-        std::istringstream names(header), numbers(values);
-        std::string name, number;
-        while (names >> name && numbers >> number)
-            if (name == "OutDatagrams")
-                return std::atoll(number.c_str());
-    }
-    return -1;
-}
 
 /// Control round trips that `work` sends: the fewest of three tries (Aravis's heartbeat adds one
 /// now and then).

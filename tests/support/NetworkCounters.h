@@ -1,5 +1,5 @@
-// Counters of the network namespace the benchmark runs in (tools/private-network: loopback only,
-// so every packet counted is between this machine's programs and its fake cameras).
+// Counters of the network namespace a test or benchmark runs in (tools/private-network: loopback
+// only, so every packet counted is between this machine's programs and its fake cameras).
 //   UdpDatagramsSent: every UDP datagram sent in the namespace (a control round trip, GVCP
 //     request and answer, is two; a stream's packets count too);
 //   LoopbackBytesSent: the bytes sent on `lo`, headers included.
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace Corvane2Bench {
+namespace Corvane2Test {
 
 inline long long UdpDatagramsSent()
 {
@@ -51,4 +51,4 @@ inline long long LoopbackBytesSent()
     return 0;
 }
 
-} // namespace Corvane2Bench
+} // namespace Corvane2Test
