@@ -402,12 +402,20 @@ bool ChooseFile(const std::string& title, const std::string& path)
     const std::optional<Window> chooser = FindWindow(title, 10s);
     if (!chooser)
         return false;
-    std::this_thread::sleep_for(800ms);
     const std::string move = "timeout 10 xdotool mousemove " + std::to_string(chooser->x + chooser->width / 2) + " " +
                              std::to_string(chooser->y + chooser->height - 12) + " >/dev/null 2>&1";
-    return std::system(move.c_str()) == 0 &&
-           std::system(("timeout 10 xdotool key ctrl+a type --delay 20 '" + path + "' >/dev/null 2>&1").c_str()) == 0 &&
-           std::system("timeout 10 xdotool key Return >/dev/null 2>&1") == 0 && WaitWindowGone(title, 10s);
+    // Under load the chooser may not take the first keys yet (it is still laying itself out):
+    // the name is typed again, whole, until the chooser closes.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::this_thread::sleep_for(800ms);
+        if (std::system(move.c_str()) != 0 ||
+            std::system(("timeout 10 xdotool key ctrl+a type --delay 20 '" + path + "' >/dev/null 2>&1").c_str()) != 0 ||
+            std::system("timeout 10 xdotool key Return >/dev/null 2>&1") != 0)
+            return false;
+        if (WaitWindowGone(title, 5s))
+            return true;
+    }
+    return false;
 }
 
 std::string Output(const std::string& command)
