@@ -399,15 +399,22 @@ TEST_P(FeatureTreePage, LockedFeaturesAreGreyWithTheReasonAndInvalidatedOnesRead
 // without a window manager), the path typed into its file name box, Return.
 bool ChooseFile(const std::string& title, const std::string& path)
 {
-    const std::optional<Window> chooser = FindWindow(title, 10s);
-    if (!chooser)
-        return false;
-    const std::string move = "timeout 10 xdotool mousemove " + std::to_string(chooser->x + chooser->width / 2) + " " +
-                             std::to_string(chooser->y + chooser->height - 12) + " >/dev/null 2>&1";
-    // Under load the chooser may not take the first keys yet (it is still laying itself out):
-    // the name is typed again, whole, until the chooser closes.
+    // Under load the chooser is found before it has its final size and place, and may not take
+    // the first keys yet: each attempt finds it again, waits for a size that holds its controls,
+    // puts the pointer over it (keys go to the window under the pointer without a window
+    // manager) and types the name again, whole, until the chooser closes.
     for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0 && !WindowShown(title))
+            return true; // the last Return closed it after all
+        std::optional<Window> chooser;
+        if (!WaitUntil([&] {
+                chooser = FindWindow(title, 1s);
+                return chooser && chooser->width >= 200 && chooser->height >= 150;
+            }, 10s))
+            return false;
         std::this_thread::sleep_for(800ms);
+        const std::string move = "timeout 10 xdotool mousemove " + std::to_string(chooser->x + chooser->width / 2) + " " +
+                                 std::to_string(chooser->y + chooser->height - 12) + " >/dev/null 2>&1";
         if (std::system(move.c_str()) != 0 ||
             std::system(("timeout 10 xdotool key ctrl+a type --delay 20 '" + path + "' >/dev/null 2>&1").c_str()) != 0 ||
             std::system("timeout 10 xdotool key Return >/dev/null 2>&1") != 0)
