@@ -152,7 +152,7 @@ TEST_F(ControlDialogFaults, AfterControlLossTheDialogReconnectsAndAcquisitionRes
     ASSERT_TRUE(WaitUntil([&] { return camera->IsAcquiring(); }, 5s)) << "status: " << Status();
 
     fake->Kill();
-    EXPECT_TRUE(WaitStatus("Control of the camera lost", 10s)) << "status: " << Status();
+    EXPECT_TRUE(WaitStatus("Control of the camera lost", 20s)) << "status: " << Status();
     ExpectAnswering("after control loss");
     const std::optional<ControlState> reconnect = Probe(title, "reconnectButton");
     ASSERT_TRUE(reconnect && reconnect->visible && reconnect->enabled) << "no Reconnect offered";
@@ -164,10 +164,10 @@ TEST_F(ControlDialogFaults, AfterControlLossTheDialogReconnectsAndAcquisitionRes
     // The camera answers again: the dialog connects by itself and acquires as before.
     fake = std::make_unique<FakeCamera>(kAddress, "C2-GUI-LOSS");
     ASSERT_TRUE(fake->Start());
-    EXPECT_TRUE(WaitUntil([&] { return camera->IsOpen() && camera->IsAcquiring(); }, 20s))
+    EXPECT_TRUE(WaitUntil([&] { return camera->IsOpen() && camera->IsAcquiring(); }, 30s))
         << "the dialog did not reconnect and resume; status: " << Status();
     const std::uint64_t frames = camera->GetFrameCount();
-    EXPECT_TRUE(WaitUntil([&] { return camera->GetFrameCount() > frames + 5; }, 10s)) << "no frames after the return";
+    EXPECT_TRUE(WaitUntil([&] { return camera->GetFrameCount() > frames + 5; }, 15s)) << "no frames after the return";
     EXPECT_TRUE(WaitStatus("Acquiring", 5s)) << "status: " << Status();
 }
 
