@@ -143,6 +143,8 @@ private:
     Corvane2::CameraStatus SelectFrameTrigger();
     Corvane2::CameraStatus Number(const char* feature, double* value) const;
     Corvane2::CameraStatus Number(const char* const Features::*feature, double* value) const;
+    /// The lower or upper bound of a mapped feature, read now (with the device's mutex).
+    Corvane2::CameraStatus Bound(const char* const Features::*feature, bool upper, double* value) const;
     Corvane2::CameraStatus NumberLocked(const char* feature, double* value) const;
     Corvane2::CameraStatus SetImageInteger(const char* feature, std::uint32_t value);
     const char* Keep(const std::string& text) const;

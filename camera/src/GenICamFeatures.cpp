@@ -240,6 +240,17 @@ CameraStatus GenICamDevice::Number(const char* feature, double* value) const
     return NumberLocked(feature, value);
 }
 
+CameraStatus GenICamDevice::Bound(const char* const Features::*feature, bool upper, double* value) const
+{
+    std::lock_guard lock(m_mutex);
+    double min = 0.0;
+    double max = 0.0;
+    const CameraStatus usable = UsableLocked();
+    const CameraStatus status = usable == CameraStatus::Ok ? Bounds(m_features.*feature, &min, &max) : usable;
+    *value = upper ? max : min;
+    return Done(status);
+}
+
 CameraStatus GenICamDevice::Number(const char* const Features::*feature, double* value) const
 {
     std::lock_guard lock(m_mutex);

@@ -243,24 +243,12 @@ CameraStatus GenICamDevice::SetExposureTime(double microseconds)
 
 CameraStatus GenICamDevice::GetExposureTimeMin(double* value) const
 {
-    std::lock_guard lock(m_mutex);
-    double min = 0.0;
-    double max = 0.0;
-    const CameraStatus status =
-        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked();
-    *value = min;
-    return Done(status);
+    return Bound(&Features::exposure, false, value);
 }
 
 CameraStatus GenICamDevice::GetExposureTimeMax(double* value) const
 {
-    std::lock_guard lock(m_mutex);
-    double min = 0.0;
-    double max = 0.0;
-    const CameraStatus status =
-        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.exposure, &min, &max) : UsableLocked();
-    *value = max;
-    return Done(status);
+    return Bound(&Features::exposure, true, value);
 }
 
 CameraStatus GenICamDevice::GetAutoExposure(bool* enabled) const
@@ -303,24 +291,12 @@ CameraStatus GenICamDevice::SetGain(double gain)
 
 CameraStatus GenICamDevice::GetGainMin(double* value) const
 {
-    std::lock_guard lock(m_mutex);
-    double min = 0.0;
-    double max = 0.0;
-    const CameraStatus status =
-        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.gain, &min, &max) : UsableLocked();
-    *value = min;
-    return Done(status);
+    return Bound(&Features::gain, false, value);
 }
 
 CameraStatus GenICamDevice::GetGainMax(double* value) const
 {
-    std::lock_guard lock(m_mutex);
-    double min = 0.0;
-    double max = 0.0;
-    const CameraStatus status =
-        UsableLocked() == CameraStatus::Ok ? Bounds(m_features.gain, &min, &max) : UsableLocked();
-    *value = max;
-    return Done(status);
+    return Bound(&Features::gain, true, value);
 }
 
 const char* GenICamDevice::GainUnit() const
